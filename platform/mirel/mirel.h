@@ -1,0 +1,81 @@
+/* The gateway's system API: commands, services, the MAC address pool, interface counters. */
+#ifndef MIREL_H
+#define MIREL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define MIREL_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+#define MIREL_STATIC_ASSERT(c, m) static_assert(c, m)
+#else
+#define MIREL_STATIC_ASSERT(c, m) _Static_assert(c, m)
+#endif
+
+/* procd spawn record: byte 0 set, the command and the service name at fixed offsets. */
+typedef struct MirelProcdSpawn {
+    uint8_t ucStart;
+    uint8_t aucReserved[2083];
+    char sCommand[2048];
+    char sName[1024];
+    uint8_t aucTail[2048];
+} MirelProcdSpawn;
+MIREL_STATIC_ASSERT(offsetof(MirelProcdSpawn, sCommand) == 2084, "MirelProcdSpawn.sCommand");
+MIREL_STATIC_ASSERT(offsetof(MirelProcdSpawn, sName) == 4132, "MirelProcdSpawn.sName");
+MIREL_STATIC_ASSERT(sizeof(MirelProcdSpawn) == 7204, "MirelProcdSpawn size");
+
+/* Interface counters; only the fields named here are filled. */
+typedef struct MirelIfStats {
+    uint8_t aucReserved0[24];
+    uint64_t ullRxPackets; /* 24 */
+    uint64_t ullTxPackets; /* 32 */
+    uint64_t ullRxBytes;   /* 40 */
+    uint64_t ullTxBytes;   /* 48 */
+    uint32_t unRxErrors;   /* 56 */
+    uint32_t unTxErrors;   /* 60 */
+    uint8_t aucReserved64[8];
+    uint32_t unRxDropped;  /* 72 */
+    uint8_t aucReserved76[60];
+} MirelIfStats;
+MIREL_STATIC_ASSERT(offsetof(MirelIfStats, ullRxPackets) == 24, "MirelIfStats 24");
+MIREL_STATIC_ASSERT(offsetof(MirelIfStats, ullTxBytes) == 48, "MirelIfStats 48");
+MIREL_STATIC_ASSERT(offsetof(MirelIfStats, unTxErrors) == 60, "MirelIfStats 60");
+MIREL_STATIC_ASSERT(offsetof(MirelIfStats, unRxDropped) == 72, "MirelIfStats 72");
+MIREL_STATIC_ASSERT(sizeof(MirelIfStats) == 136, "MirelIfStats size");
+
+/* 0 when the command could be run (its exit status stored), non-zero otherwise. */
+MIREL_API int mirel_spawn(const char* psCommand, int nWait, int* pnExitStatus);
+MIREL_API int mirel_procdSpawn(const char* psAction, MirelProcdSpawn* pxSpawn);
+MIREL_API int mirel_killAll(const char* psProcess, int nSignal);
+
+/* MAC pool: nGlobal 1 a global address, 0 a locally administered one; out holds 32 characters. */
+MIREL_API int mirel_getNextMacaddr(const char* psIfname, uint32_t unGlobal, char* psOut);
+MIREL_API int mirel_removeNextMacaddr(const char* psIfname);
+MIREL_API int mirel_swapNextMacaddr(const char* psIfnameA, const char* psIfnameB);
+/* 0 when the text is a valid MAC address. */
+MIREL_API int mirel_isValidMacAddress(const char* psMac);
+
+MIREL_API int mirel_ifconfigStats(const char* psIfname, MirelIfStats* pxStats);
+
+/* ---- Stand-in control, for our host, the simulator and tests. ---- */
+
+/* Forgets every script, the journal and the pool. */
+MIREL_API void mirel_stub_reset(void);
+/* Scripts from a JSON object: {"commands": [{"match": "...", "run": 0, "status": 0}],
+ * "macPool": {"dry": false}, "stats": {"eth1": {"rxBytes": 1, ...}}}. 0 on success. */
+MIREL_API int mirel_stub_configure(const char* psJson);
+/* The n-th journal line ("spawn: ...", "procd: ...", "killall: ...", "mac: ..."), NULL past the end. */
+MIREL_API const char* mirel_stub_journal(size_t unIndex);
+/* The address the pool holds for an interface, or NULL. */
+MIREL_API const char* mirel_stub_poolAddress(const char* psIfname);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,73 @@
+// Constructors and wrappers of the object, parameter and configuration lists.
+#include "sl_lists.h"
+
+#include "sl_log.h"
+
+namespace {
+
+void selfLink(VarnLink* l) { l->pxNext = l->pxPrev = l; }
+
+}  // namespace
+
+extern "C" {
+
+ObjList* VARN_CREATE_OBJ(void)
+{
+    auto* list = static_cast<ObjList*>(varn_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
+    if (list == nullptr) {
+        SL_CRIT(" malloc failed\n");
+        return nullptr;
+    }
+    selfLink(&list->xLink);
+    selfLink(&list->xParamAnchor);
+    return list;
+}
+
+ParamList* VARN_CREATE_PARAM(void)
+{
+    auto* list = static_cast<ParamList*>(varn_calloc(1, sizeof(ParamList), __FILE__, __LINE__));
+    if (list == nullptr) {
+        SL_CRIT(" malloc failed\n");
+        return nullptr;
+    }
+    selfLink(&list->xLink);
+    return list;
+}
+
+UciConfigList* VARN_CREATE_CONFIG(void)
+{
+    auto* list = static_cast<UciConfigList*>(varn_calloc(1, sizeof(UciConfigList), __FILE__, __LINE__));
+    if (list == nullptr) {
+        SL_CRIT(" malloc failed\n");
+        return nullptr;
+    }
+    selfLink(&list->xAnchor);
+    return list;
+}
+
+int VARN_GET_VALUE(ObjList* pxList, uint16_t unObjId, uint32_t unInstance, uint16_t unParamId, char* psOut)
+{
+    return varn_getValue(pxList, unObjId, unInstance, unParamId, psOut);
+}
+
+int VARN_SET_VALUE(ObjList* pxList, uint16_t unObjId, uint32_t unInstance, uint16_t unParamId, const char* psValue)
+{
+    return varn_setValue(pxList, unObjId, unInstance, unParamId, psValue);
+}
+
+int VARN_PARAM_ONLY_SET(ParamList* pxHead, const char* psName, const char* psValue)
+{
+    return varn_paramListOnly(pxHead, psName, 0, psValue, 0);
+}
+
+ParamList* VARN_PARAM_SET(ObjList* pxObj, const char* psName, const char* psValue)
+{
+    return varn_addParamList(pxObj, psName, 0, psValue, 0);
+}
+
+ObjList* VARN_OBJECT_SET(ObjList* pxList, const char* psName, uint16_t unSid, uint32_t unOper)
+{
+    return varn_addObjList(pxList, psName, unSid, 0, unOper, 0);
+}
+
+}  // extern "C"

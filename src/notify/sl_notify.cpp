@@ -1,0 +1,4 @@
+// Placeholder until this operation's handler is built.
+#include "sl_handlers.h"
+
+extern "C" int sl_handleNetworkNotify(SlData*) { return 0; }
