@@ -62,16 +62,50 @@ MIREL_API int mirel_isValidMacAddress(const char* psMac);
 
 MIREL_API int mirel_ifconfigStats(const char* psIfname, MirelIfStats* pxStats);
 
-/* ---- Stand-in control, for our host, the simulator and tests. ---- */
+/* ---- Stand-in control, for our host, the simulator and tests. ----
+ *
+ * Nothing here runs a command, signals a process or touches an interface: every call is written
+ * to a journal and answered from the script.
+ *
+ * mirel_stub_configure takes the scenario's "platform" object as JSON text. It reads the keys
+ * below and ignores every other top-level key (they belong to other stand-ins); inside these keys
+ * an unknown name or a wrong type refuses the whole text (-1, nothing changed). Calls add to what
+ * earlier calls configured; mirel_stub_reset forgets it all.
+ *
+ *   "commands": [ {"match": "exact command text", "run": 0, "status": 0},
+ *                 {"prefix": "start of a command", "run": 0, "status": 1}, ... ]
+ *       mirel_spawn answers an exact match first, else the longest matching prefix, else run 0
+ *       with exit status 0; among equal matches the one configured last. "run" is the result of
+ *       mirel_spawn (non-zero: the command could not be run, no status stored), "status" the
+ *       exit status stored. Both default to 0.
+ *   "procd":   {"result": 0}   result of mirel_procdSpawn (default 0)
+ *   "killall": {"result": 0}   result of mirel_killAll (default 0)
+ *   "macPool": {"dry": false, "size": 255}
+ *       Each interface name gets one address and keeps it until removed; repeated requests give
+ *       the same address whatever the pool flag. A new name takes the lowest free index of its
+ *       range: global 00:00:5e:00:53:NN, local 02:00:5e:00:53:NN (locally administered bit set),
+ *       NN from 01 to "size" (1..255, default 255). "dry": no new addresses are handed out;
+ *       names that hold one keep it.
+ *   "stats": {"eth1": {"rxPackets": 1, "txPackets": 2, "rxBytes": 3, "txBytes": 4,
+ *                      "rxErrors": 5, "txErrors": 6, "rxDropped": 7}, ...}
+ *       Counters mirel_ifconfigStats fills (missing ones 0); -1 for interfaces not listed.
+ *
+ * Journal lines:
+ *   "spawn: <command>"   "procd: <action> name=<name> command=<command>"
+ *   "killall: <process> <signal>"
+ *   "mac: get <ifname> <global|local> <address|none>"   "mac: remove <ifname> <address|none>"
+ *   "mac: swap <ifname A> <ifname B> <0|-1>"
+ */
 
 /* Forgets every script, the journal and the pool. */
 MIREL_API void mirel_stub_reset(void);
-/* Scripts from a JSON object: {"commands": [{"match": "...", "run": 0, "status": 0}],
- * "macPool": {"dry": false}, "stats": {"eth1": {"rxBytes": 1, ...}}}. 0 on success. */
+/* Adds the settings of a JSON text (see above). 0 on success, -1 when refused. */
 MIREL_API int mirel_stub_configure(const char* psJson);
-/* The n-th journal line ("spawn: ...", "procd: ...", "killall: ...", "mac: ..."), NULL past the end. */
+/* The n-th journal line, NULL past the end; valid until mirel_stub_reset. */
 MIREL_API const char* mirel_stub_journal(size_t unIndex);
-/* The address the pool holds for an interface, or NULL. */
+/* Number of journal lines. */
+MIREL_API size_t mirel_stub_journalSize(void);
+/* The address the pool holds for an interface, or NULL; valid until the next pool call. */
 MIREL_API const char* mirel_stub_poolAddress(const char* psIfname);
 
 #ifdef __cplusplus

@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<long> g_live{0};
+std::atomic<long> g_failAfter{-1};  // allocations left before failures start; -1: never
 
 void linkInit(VarnLink* l) { l->pxNext = l->pxPrev = l; }
 
@@ -132,6 +133,11 @@ extern "C" {
 void* varn_calloc(uint32_t unCount, uint32_t unSize, const char*, uint32_t)
 {
     if (unCount == 0 || unSize == 0) return nullptr;
+    long left = g_failAfter.load();
+    while (left >= 0) {
+        if (left == 0) return nullptr;
+        if (g_failAfter.compare_exchange_weak(left, left - 1)) break;
+    }
     void* p = calloc(unCount, unSize);
     if (p != nullptr) g_live++;
     return p;
@@ -145,6 +151,8 @@ void varn_free(void* pvBlock, const char*, uint32_t)
 }
 
 long varn_liveBlocks(void) { return g_live.load(); }
+
+void varn_failAfter(long nAllocations) { g_failAfter.store(nAllocations < 0 ? -1 : nAllocations); }
 
 ObjList* varn_addObjList(ObjList* pxList, const char* psName, uint16_t unSid, uint16_t unObjId, uint32_t unOper,
                          uint32_t unFlags)

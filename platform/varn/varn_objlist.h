@@ -55,6 +55,9 @@ VARN_API void varn_printUCIConfigData(UciConfigList* pxList);
 
 /* Blocks of varn_calloc not yet released. */
 VARN_API long varn_liveBlocks(void);
+/* Allocation failure for tests: after n more successful varn_calloc calls every further one
+ * fails (returns NULL); a negative n switches failures off again (the default). */
+VARN_API void varn_failAfter(long nAllocations);
 /* Count of objects in a list, and of parameters in an object or parameter-only list. */
 VARN_API uint32_t varn_objCount(const ObjList* pxList);
 VARN_API uint32_t varn_paramCount(const VarnLink* pxAnchor);

@@ -1,0 +1,23 @@
+# Shared part of the cross toolchain files; expects QV_CROSS_ARCH, QV_CROSS_TRIPLET and
+# QV_CROSS_MULTIARCH to be set by the including file.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${QV_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${QV_CROSS_TRIPLET}-g++)
+set(CMAKE_LIBRARY_ARCHITECTURE ${QV_CROSS_MULTIARCH})
+
+# Build-local sysroot with the target's GoogleTest (and, for mipsel, safeclib).
+if(NOT QV_CROSS_SYSROOT)
+  if(DEFINED ENV{QV_CROSS_SYSROOT})
+    set(QV_CROSS_SYSROOT "$ENV{QV_CROSS_SYSROOT}")
+  else()
+    get_filename_component(QV_CROSS_SYSROOT
+        "${CMAKE_CURRENT_LIST_DIR}/../build-cross-sysroot/${QV_CROSS_ARCH}" ABSOLUTE)
+  endif()
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QV_CROSS_SYSROOT)
+
+set(CMAKE_FIND_ROOT_PATH "${QV_CROSS_SYSROOT}")
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

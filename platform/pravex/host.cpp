@@ -1,0 +1,635 @@
+// The stand-in host daemon: schema, database, operations table and reply application.
+#include "pravex_host.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "host_uci.h"
+
+namespace pravex {
+
+extern const char* const kBundledSchema;  // schema_data.cpp
+
+namespace {
+
+Host* g_current = nullptr;
+
+std::vector<std::string> splitPath(const std::string& path)
+{
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : path) {
+        if (c == '.') {
+            out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+bool isNumber(const std::string& s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string withDot(std::string p)
+{
+    if (!p.empty() && p.back() != '.') p += '.';
+    return p;
+}
+
+std::string withoutDot(std::string p)
+{
+    if (!p.empty() && p.back() == '.') p.pop_back();
+    return p;
+}
+
+// Template components match: "{i}" takes any instance component (a number or an alias).
+bool templateMatches(const std::vector<std::string>& tmpl, const std::vector<std::string>& comps)
+{
+    if (tmpl.size() != comps.size()) return false;
+    for (size_t i = 0; i < tmpl.size(); i++)
+        if (tmpl[i] != "{i}" && tmpl[i] != comps[i]) return false;
+    return true;
+}
+
+std::vector<long> sortKey(const Schema& schema, const std::string& path)
+{
+    std::vector<long> key;
+    std::string cur;
+    for (const std::string& comp : splitPath(path)) {
+        cur += comp + ".";
+        const SchemaObject* so = schema.objectFor(cur);
+        if (isNumber(comp)) {
+            key.push_back(so ? so->id : 0);
+            key.push_back(std::stol(comp));
+        } else if (so != nullptr) {
+            key.push_back(so->id);
+        }
+    }
+    return key;
+}
+
+std::string unexpected(const char* slot)
+{
+    std::string s = std::string("unexpected host slot called: ") + slot;
+    fprintf(stderr, "pravex: %s\n", s.c_str());
+    if (g_current) g_current->unexpectedSlots.push_back(slot);
+    return s;
+}
+
+#define UNUSED_SLOT(n) \
+    void slot##n() { unexpected("slot " #n); }
+UNUSED_SLOT(2)
+UNUSED_SLOT(3)
+UNUSED_SLOT(6)
+UNUSED_SLOT(7)
+UNUSED_SLOT(8)
+UNUSED_SLOT(9)
+UNUSED_SLOT(10)
+UNUSED_SLOT(15)
+#undef UNUSED_SLOT
+
+void appendDbObject(ObjList* list, const DbObject& obj, const std::string& name, const std::vector<std::string>* only)
+{
+    ObjList* node = varn_addObjList(list, name.c_str(), 0, obj.objId, 0, 0);
+    if (node == nullptr) return;
+    if (only == nullptr) {
+        for (const DbParam& p : obj.params) varn_addParamList(node, p.name.c_str(), p.id, p.value.c_str(), 0);
+        return;
+    }
+    for (const std::string& n : *only)
+        if (const DbParam* p = obj.param(n)) varn_addParamList(node, p->name.c_str(), p->id, p->value.c_str(), 0);
+}
+
+// Matches a read path (with "*" for any instance) against an object path on whole components.
+bool underPath(const std::vector<std::string>& pattern, const std::vector<std::string>& comps, bool& exact)
+{
+    if (pattern.size() > comps.size()) return false;
+    for (size_t i = 0; i < pattern.size(); i++)
+        if (pattern[i] != "*" && pattern[i] != comps[i]) return false;
+    exact = pattern.size() == comps.size();
+    return true;
+}
+
+struct ReadGroup {
+    std::string path;
+    uint32_t mode = 0;
+    std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+bool readGroup(Host& host, ObjList* list, const ReadGroup& g)
+{
+    if (g.path.empty()) return false;
+    std::vector<std::string> pattern = splitPath(g.path);
+    if (pattern.empty()) return false;
+    bool wildcard = std::find(pattern.begin(), pattern.end(), "*") != pattern.end();
+    std::vector<std::string> names;
+    for (const auto& pr : g.pairs) names.push_back(pr.first);
+    bool kept = false;
+    for (const DbObject& obj : host.db) {
+        bool exact = false;
+        if (!underPath(pattern, splitPath(obj.path), exact)) continue;
+        std::string name = (exact && !wildcard) ? withDot(g.path) : withoutDot(obj.path);
+        if (g.pairs.empty()) {
+            appendDbObject(list, obj, name, nullptr);
+            kept = true;
+            continue;
+        }
+        bool hasAny = false, ok = true;
+        for (const auto& pr : g.pairs) {
+            const DbParam* p = obj.param(pr.first);
+            if (p != nullptr) hasAny = true;
+            if (pr.second != SL_DB_ANY && (p == nullptr || p->value != pr.second)) ok = false;
+        }
+        if (hasAny && ok) {
+            appendDbObject(list, obj, name, &names);
+            kept = true;
+        }
+    }
+    return kept;
+}
+
+void insertAfter(VarnLink* pos, VarnLink* l)
+{
+    l->pxNext = pos->pxNext;
+    l->pxPrev = pos;
+    pos->pxNext->pxPrev = l;
+    pos->pxNext = l;
+}
+
+}  // namespace
+
+const SchemaObject* Schema::objectFor(const std::string& path) const
+{
+    std::vector<std::string> comps = splitPath(path);
+    for (const SchemaObject& o : objects)
+        if (templateMatches(splitPath(o.path), comps)) return &o;
+    return nullptr;
+}
+
+const SchemaObject* Schema::objectById(uint16_t id) const
+{
+    for (const SchemaObject& o : objects)
+        if (o.id == id) return &o;
+    return nullptr;
+}
+
+std::string Schema::templateOf(const std::string& path)
+{
+    std::string out;
+    for (const std::string& c : splitPath(path)) out += (isNumber(c) ? std::string("{i}") : c) + ".";
+    return out;
+}
+
+bool loadSchema(Schema& out, std::string& err, const std::string& file)
+{
+    nlohmann::json j;
+    try {
+        if (file.empty()) {
+            j = nlohmann::json::parse(kBundledSchema);
+        } else {
+            FILE* f = fopen(file.c_str(), "r");
+            if (f == nullptr) {
+                err = "cannot open schema " + file;
+                return false;
+            }
+            std::string text;
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+            fclose(f);
+            j = nlohmann::json::parse(text);
+        }
+        out.objects.clear();
+        for (const auto& o : j.at("objects")) {
+            SchemaObject so;
+            so.path = o.at("path").get<std::string>();
+            so.id = o.at("id").get<uint16_t>();
+            for (const auto& p : o.value("params", nlohmann::json::array()))
+                so.params.push_back({p.at("name").get<std::string>(), p.at("id").get<uint16_t>(),
+                                     p.value("default", std::string())});
+            out.objects.push_back(std::move(so));
+        }
+    } catch (const std::exception& e) {
+        err = std::string("schema: ") + e.what();
+        return false;
+    }
+    return true;
+}
+
+DbParam* DbObject::param(const std::string& name)
+{
+    for (DbParam& p : params)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+const DbParam* DbObject::param(const std::string& name) const
+{
+    for (const DbParam& p : params)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+Host* current() { return g_current; }
+void setCurrent(Host* host) { g_current = host; }
+
+DbObject* findObject(Host& host, const std::string& path)
+{
+    std::string want = withDot(path);
+    for (DbObject& o : host.db)
+        if (o.path == want) return &o;
+    return nullptr;
+}
+
+void sortDb(Host& host)
+{
+    std::stable_sort(host.db.begin(), host.db.end(), [&](const DbObject& a, const DbObject& b) {
+        return sortKey(host.schema, a.path) < sortKey(host.schema, b.path);
+    });
+}
+
+DbObject* addObject(Host& host, const std::string& rawPath, std::string& err)
+{
+    std::string path = withDot(rawPath);
+    if (DbObject* o = findObject(host, path)) return o;
+    const SchemaObject* so = host.schema.objectFor(path);
+    if (so == nullptr) {
+        err = "unknown object " + path;
+        return nullptr;
+    }
+    // Parents first, where the schema knows them.
+    std::vector<std::string> comps = splitPath(path);
+    std::string prefix;
+    for (size_t i = 0; i + 1 < comps.size(); i++) {
+        prefix += comps[i] + ".";
+        if (host.schema.objectFor(prefix) != nullptr && findObject(host, prefix) == nullptr) {
+            std::string ignored;
+            addObject(host, prefix, ignored);
+        }
+    }
+    DbObject obj;
+    obj.path = path;
+    obj.objId = so->id;
+    for (const SchemaParam& p : so->params) obj.params.push_back({p.name, p.id, p.defaultValue});
+    host.db.push_back(std::move(obj));
+    sortDb(host);
+    return findObject(host, path);
+}
+
+bool setParam(Host& host, DbObject& obj, const std::string& nameOrHashId, const std::string& value, std::string& err)
+{
+    if (!nameOrHashId.empty() && nameOrHashId[0] == '#') {
+        uint16_t id = static_cast<uint16_t>(std::stoul(nameOrHashId.substr(1)));
+        for (DbParam& p : obj.params)
+            if (p.id == id) {
+                p.value = value;
+                return true;
+            }
+        obj.params.push_back({"", id, value});
+        return true;
+    }
+    if (DbParam* p = obj.param(nameOrHashId)) {
+        p->value = value;
+        return true;
+    }
+    (void)host;
+    err = "unknown parameter " + nameOrHashId + " of " + obj.path;
+    return false;
+}
+
+void deleteObject(Host& host, const std::string& path)
+{
+    std::vector<std::string> pattern = splitPath(path);
+    host.db.erase(std::remove_if(host.db.begin(), host.db.end(),
+                                 [&](const DbObject& o) {
+                                     bool exact = false;
+                                     return underPath(pattern, splitPath(o.path), exact);
+                                 }),
+                  host.db.end());
+}
+
+int slotGetDbObjects(ObjList** ppxList, char*)
+{
+    Host* host = g_current;
+    if (host == nullptr || ppxList == nullptr || *ppxList == nullptr) return -1;
+    ObjList* list = *ppxList;
+    int rc = 0;
+    for (VarnLink* l = list->xLink.pxNext; l != &list->xLink; l = l->pxNext) {
+        ObjList* req = VARN_OBJ_OF(l);
+        if (!(req->unObjOper & VARN_OBJ_FETCH) || varn_paramCount(&req->xParamAnchor) != 0) continue;
+        std::vector<std::string> pattern = splitPath(req->sObjName);
+        VarnLink* pos = l;
+        bool found = false;
+        for (const DbObject& obj : host->db) {
+            bool exact = false;
+            if (!underPath(pattern, splitPath(obj.path), exact)) continue;
+            found = true;
+            if (exact) {
+                req->unObjId = obj.objId;
+                for (const DbParam& p : obj.params) varn_addParamList(req, p.name.c_str(), p.id, p.value.c_str(), 0);
+                continue;
+            }
+            // Objects below it follow it, named as in a subtree read.
+            ObjList tmp{};
+            tmp.xLink.pxNext = tmp.xLink.pxPrev = &tmp.xLink;
+            appendDbObject(&tmp, obj, withoutDot(obj.path), nullptr);
+            VarnLink* nl = tmp.xLink.pxNext;
+            if (nl == &tmp.xLink) continue;
+            insertAfter(pos, nl);
+            pos = nl;
+        }
+        if (!found) rc = -1;
+        l = pos;
+    }
+    return rc;
+}
+
+int slotSendNotify(SlNotifyRecord* pxRecord, uint32_t)
+{
+    Host* host = g_current;
+    if (host == nullptr || pxRecord == nullptr) return -1;
+    Notification n;
+    n.id = pxRecord->unNotifyId;
+    n.zero = pxRecord->unZero;
+    if (pxRecord->pxParams != nullptr && pxRecord->pxParams->xLink.pxNext != nullptr) {
+        VarnLink* a = &pxRecord->pxParams->xLink;
+        for (VarnLink* l = a->pxNext; l != a; l = l->pxNext) {
+            ParamList* p = VARN_PARAM_OF(l);
+            n.params.emplace_back(p->sParamName, p->sParamValue);
+        }
+    }
+    host->notifications.push_back(std::move(n));
+    return host->notifyResult;
+}
+
+uint32_t slotGetLogProfile(uint16_t)
+{
+    Host* host = g_current;
+    if (host == nullptr) return 0;
+    host->logProfileCalls++;
+    return host->logProfile;
+}
+
+int slotGetValueFromDb(ObjList* pxList, char*, const char* psPath, uint32_t unMode, ...)
+{
+    Host* host = g_current;
+    if (host == nullptr || pxList == nullptr) return -1;
+    std::vector<ReadGroup> groups;
+    groups.push_back({psPath ? psPath : "", unMode, {}});
+    va_list ap;
+    va_start(ap, unMode);
+    for (;;) {
+        const char* tok = va_arg(ap, const char*);
+        if (tok == nullptr) break;
+        if (strchr(tok, '.') != nullptr) {
+            // A parameter name never holds a dot: this is the next group's path.
+            uint32_t mode = va_arg(ap, uint32_t);
+            groups.push_back({tok, mode, {}});
+            continue;
+        }
+        const char* value = va_arg(ap, const char*);
+        if (value == nullptr) break;
+        groups.back().pairs.emplace_back(tok, value);
+    }
+    va_end(ap);
+    int rc = 0;
+    for (const ReadGroup& g : groups)
+        if (!readGroup(*host, pxList, g)) rc = -1;
+    return rc;
+}
+
+void initTable(Host& host)
+{
+    SlToCall& t = host.table;
+    t.getDbObjects = slotGetDbObjects;
+    t.sendNotify = slotSendNotify;
+    t.pfnSlot2 = slot2;
+    t.pfnSlot3 = slot3;
+    t.getLogProfile = slotGetLogProfile;
+    t.getValueFromDb = slotGetValueFromDb;
+    t.pfnSlot6 = slot6;
+    t.pfnSlot7 = slot7;
+    t.pfnSlot8 = slot8;
+    t.pfnSlot9 = slot9;
+    t.pfnSlot10 = slot10;
+    t.uciAdd = uciSlotAdd;
+    t.uciAddList = uciSlotAddList;
+    t.uciSet = uciSlotSet;
+    t.uciDel = uciSlotDel;
+    t.pfnSlot15 = slot15;
+    t.uciCommit = uciSlotCommit;
+    t.uciGet = uciSlotGet;
+}
+
+std::string checkRegistration(const SlIdRecord* id)
+{
+    if (id == nullptr) return "no _sl_id record";
+    if (id->psName == nullptr || strcmp(id->psName, "sl_network") != 0) return "_sl_id: unexpected name";
+    if (id->unVersion != 1) return "_sl_id: unexpected version word";
+    if (id->ppsSupported == nullptr || id->unSupportedCount != SL_SUPPORTED_COUNT) return "_sl_id: supported list";
+    for (uintptr_t i = 0; i < id->unSupportedCount; i++)
+        if (id->ppsSupported[i] == nullptr || id->ppsSupported[i][0] == '\0') return "_sl_id: empty supported name";
+    if (id->pvDepends == nullptr || id->unDependsCount != 0) return "_sl_id: depends";
+    for (uintptr_t r : id->aunReserved)
+        if (r != 0) return "_sl_id: reserved words not zero";
+    if (id->punNotify == nullptr || id->unNotifyCount != SL_NOTIFY_COUNT) return "_sl_id: notify list";
+    if (id->pvExports == nullptr) return "_sl_id: no exports";
+    const SlNameService* ex = static_cast<const SlNameService*>(id->pvExports);
+    for (int i = 0; i < SL_EXPORT_COUNT; i++)
+        if (ex[i] == nullptr) return "_sl_id: empty export slot";
+    if (id->unLast != 0) return "_sl_id: last word not zero";
+    return "";
+}
+
+std::string loadLibrary(Host& host, const std::string& soPath)
+{
+    host.handle = dlopen(soPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (host.handle == nullptr) return std::string("dlopen: ") + dlerror();
+    host.idRecord = static_cast<const SlIdRecord*>(dlsym(host.handle, "_sl_id"));
+    host.entry = reinterpret_cast<void (*)(SlToCall*, SlData*)>(dlsym(host.handle, "sl_network_handler"));
+    if (host.entry == nullptr) return "no sl_network_handler";
+    std::string err = checkRegistration(host.idRecord);
+    if (!err.empty()) return err;
+    initTable(host);
+    return "";
+}
+
+void unloadLibrary(Host& host)
+{
+    if (host.handle != nullptr) dlclose(host.handle);
+    host.handle = nullptr;
+    host.entry = nullptr;
+    host.idRecord = nullptr;
+}
+
+ParamList* buildParamList(const std::vector<std::pair<std::string, std::string>>& params)
+{
+    auto* head = static_cast<ParamList*>(varn_calloc(1, sizeof(ParamList), __FILE__, __LINE__));
+    if (head == nullptr) return nullptr;
+    head->xLink.pxNext = head->xLink.pxPrev = &head->xLink;
+    for (const auto& p : params) varn_paramListOnly(head, p.first.c_str(), 0, p.second.c_str(), 0);
+    return head;
+}
+
+ObjList* buildObjList(Host& host, const std::vector<RequestObject>& objs, std::string& err)
+{
+    auto* head = static_cast<ObjList*>(varn_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
+    if (head == nullptr) {
+        err = "out of memory";
+        return nullptr;
+    }
+    head->xLink.pxNext = head->xLink.pxPrev = &head->xLink;
+    head->xParamAnchor.pxNext = head->xParamAnchor.pxPrev = &head->xParamAnchor;
+    for (const RequestObject& ro : objs) {
+        const SchemaObject* so = host.schema.objectFor(ro.name);
+        if (so == nullptr) so = host.schema.objectFor(withDot(ro.name) + "{i}.");
+        if (so == nullptr) {
+            err = "unknown object " + ro.name;
+            varn_delObj(head, 4, 3);
+            return nullptr;
+        }
+        ObjList* node = varn_addObjList(head, ro.name.c_str(), 0, so->id, ro.oper, 0);
+        for (const auto& pr : ro.params) {
+            uint16_t pid = 0;
+            std::string pname = pr.first;
+            if (!pname.empty() && pname[0] == '#') {
+                pid = static_cast<uint16_t>(std::stoul(pname.substr(1)));
+                pname.clear();
+                for (const SchemaParam& sp : so->params)
+                    if (sp.id == pid) pname = sp.name;
+            } else {
+                bool known = false;
+                for (const SchemaParam& sp : so->params)
+                    if (sp.name == pname) {
+                        pid = sp.id;
+                        known = true;
+                    }
+                if (!known) {
+                    err = "unknown parameter " + pname + " of " + ro.name;
+                    varn_delObj(head, 4, 3);
+                    return nullptr;
+                }
+            }
+            varn_addParamList(node, pname.c_str(), pid, pr.second.c_str(), 0);
+        }
+    }
+    return head;
+}
+
+namespace {
+
+// Replaces alias components of a path by the instance numbers the host gave them.
+std::string resolveAliases(Host& host, const std::string& path, const std::map<std::string, std::string>& aliases)
+{
+    std::string out;
+    for (const std::string& c : splitPath(path)) {
+        out += c + ".";
+        auto it = aliases.find(out);
+        if (it != aliases.end()) out = it->second;
+    }
+    (void)host;
+    return out;
+}
+
+std::string resolveValue(Host& host, const std::string& value, const std::map<std::string, std::string>& aliases)
+{
+    if (value.rfind("Device.", 0) != 0) return value;
+    std::string out, sep;
+    size_t start = 0;
+    // Lists of paths are comma separated.
+    while (start <= value.size()) {
+        size_t comma = value.find(',', start);
+        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string r = item.rfind("Device.", 0) == 0 ? resolveAliases(host, item, aliases) : item;
+        if (!item.empty() && item.back() != '.' && !r.empty() && r.back() == '.') r.pop_back();
+        out += sep + r;
+        sep = ",";
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> applyReply(Host& host, ObjList* reply)
+{
+    std::vector<std::string> lines;
+    if (reply == nullptr || reply->xLink.pxNext == nullptr) return lines;
+    std::map<std::string, std::string> aliases;
+    // Values are set once every object of the reply exists, so that a value may name an object
+    // that comes later in the reply by its alias.
+    std::vector<std::pair<std::string, ObjList*>> pending;
+    for (VarnLink* l = reply->xLink.pxNext; l != &reply->xLink; l = l->pxNext) {
+        ObjList* o = VARN_OBJ_OF(l);
+        std::string name = withDot(o->sObjName);
+        if (o->unObjOper & VARN_OBJ_ACTIVATE) {
+            lines.push_back("deferred " + name);
+            continue;
+        }
+        std::string err;
+        if (o->unObjOper & VARN_OBJ_DELETE) {
+            std::string real = resolveAliases(host, name, aliases);
+            deleteObject(host, real);
+            lines.push_back("deleted " + real);
+            continue;
+        }
+        if (o->unObjOper & VARN_OBJ_ADD) {
+            std::vector<std::string> comps = splitPath(name);
+            std::string last = comps.empty() ? "" : comps.back();
+            std::string parent;
+            for (size_t i = 0; i + 1 < comps.size(); i++) parent += comps[i] + ".";
+            parent = resolveAliases(host, parent, aliases);
+            std::string real;
+            if (isNumber(last)) {
+                real = parent + last + ".";
+            } else {
+                long maxInst = 0;
+                for (const DbObject& d : host.db) {
+                    if (d.path.rfind(parent, 0) != 0) continue;
+                    std::vector<std::string> rest = splitPath(d.path.substr(parent.size()));
+                    if (!rest.empty() && isNumber(rest[0])) maxInst = std::max(maxInst, std::stol(rest[0]));
+                }
+                real = parent + std::to_string(maxInst + 1) + ".";
+                aliases[name] = real;
+            }
+            DbObject* target = addObject(host, real, err);
+            if (target != nullptr && !isNumber(last))
+                if (DbParam* a = target->param("Alias"); a != nullptr && a->value.empty()) a->value = last;
+            lines.push_back((target ? "added " : "cannot add ") + real + (err.empty() ? "" : ": " + err));
+            if (target != nullptr) pending.emplace_back(real, o);
+            continue;
+        }
+        std::string real = resolveAliases(host, name, aliases);
+        if (findObject(host, real) == nullptr) {
+            lines.push_back("no object " + real + " to modify");
+            continue;
+        }
+        lines.push_back("modified " + real);
+        pending.emplace_back(real, o);
+    }
+    for (const auto& pr : pending) {
+        for (VarnLink* pl = pr.second->xParamAnchor.pxNext; pl != &pr.second->xParamAnchor; pl = pl->pxNext) {
+            ParamList* p = VARN_PARAM_OF(pl);
+            DbObject* target = findObject(host, pr.first);
+            if (target == nullptr) break;
+            std::string err;
+            std::string value = resolveValue(host, p->sParamValue, aliases);
+            std::string key = p->sParamName[0] != '\0' ? std::string(p->sParamName) : "#" + std::to_string(p->unParamId);
+            if (!setParam(host, *target, key, value, err)) lines.push_back("  " + err);
+        }
+    }
+    return lines;
+}
+
+}  // namespace pravex

@@ -1,0 +1,130 @@
+// The stand-in host daemon: loads libquorvel.so, keeps a TR-181 database and serves the
+// operations table the library calls back through.
+#ifndef PRAVEX_HOST_H
+#define PRAVEX_HOST_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sl_data.h"
+#include "sl_registration.h"
+#include "sl_tocall.h"
+
+namespace pravex {
+
+struct SchemaParam {
+    std::string name;
+    uint16_t id = 0;
+    std::string defaultValue;
+};
+
+struct SchemaObject {
+    std::string path;  // template, "Device.IP.Interface.{i}."
+    uint16_t id = 0;
+    std::vector<SchemaParam> params;
+};
+
+struct Schema {
+    std::vector<SchemaObject> objects;
+    const SchemaObject* objectFor(const std::string& path) const;   // by instance path or template
+    const SchemaObject* objectById(uint16_t id) const;
+    static std::string templateOf(const std::string& path);          // numbers -> {i}, trailing "."
+};
+
+// Loads the schema bundled with the host (or from a file when a path is given).
+bool loadSchema(Schema& out, std::string& err, const std::string& file = "");
+
+struct DbParam {
+    std::string name;
+    uint16_t id = 0;
+    std::string value;
+};
+
+struct DbObject {
+    std::string path;  // "Device.IP.Interface.1." (always with the trailing ".")
+    uint16_t objId = 0;
+    std::vector<DbParam> params;
+    DbParam* param(const std::string& name);
+    const DbParam* param(const std::string& name) const;
+};
+
+struct Notification {
+    uint32_t id = 0;
+    uint32_t zero = 0;
+    std::vector<std::pair<std::string, std::string>> params;
+};
+
+struct UciCommitRecord {
+    std::string package;
+    std::vector<std::string> lines;  // one line per applied entry, for the transcript
+    int result = 0;
+};
+
+struct Host {
+    Schema schema;
+    std::vector<DbObject> db;              // ascending instance order, a parent before its children
+    std::string root;                      // file-system root of the library (QUORVEL_SYSROOT)
+
+    // Scripted answers.
+    uint32_t logProfile = 0;
+    int notifyResult = 0;
+
+    // What the library did.
+    std::vector<Notification> notifications;
+    std::vector<UciCommitRecord> uciCommits;
+    std::vector<std::string> uciTrace;     // every UCI slot call, in order
+    int logProfileCalls = 0;
+    std::vector<std::string> unexpectedSlots;
+
+    // The loaded library.
+    void* handle = nullptr;
+    void (*entry)(SlToCall*, SlData*) = nullptr;
+    const SlIdRecord* idRecord = nullptr;
+    SlToCall table{};
+};
+
+// The host whose database the operations table serves (one at a time, like the daemon).
+Host* current();
+void setCurrent(Host* host);
+
+// Builds the operations table into host.table (slots 0, 1, 4, 5, 11..17; the others fail loudly).
+void initTable(Host& host);
+
+// dlopen()s the library, checks its registration records and finds the entry. "" on success.
+std::string loadLibrary(Host& host, const std::string& soPath);
+void unloadLibrary(Host& host);
+// Verifies the registration records against what the daemon expects. "" when they match.
+std::string checkRegistration(const SlIdRecord* id);
+
+// Database.
+DbObject* addObject(Host& host, const std::string& path, std::string& err);  // with schema defaults
+DbObject* findObject(Host& host, const std::string& path);
+bool setParam(Host& host, DbObject& obj, const std::string& nameOrHashId, const std::string& value,
+              std::string& err);
+void deleteObject(Host& host, const std::string& path);  // with everything below it
+void sortDb(Host& host);
+
+// Builds a request object list (object and parameter ids from the schema). NULL and err on an unknown name.
+struct RequestObject {
+    std::string name;
+    uint32_t oper = 0;
+    std::vector<std::pair<std::string, std::string>> params;
+};
+ObjList* buildObjList(Host& host, const std::vector<RequestObject>& objs, std::string& err);
+ParamList* buildParamList(const std::vector<std::pair<std::string, std::string>>& params);
+
+// Applies a reply list to the database as the daemon does: ADD (alias references resolved), MODIFY, DELETE.
+std::vector<std::string> applyReply(Host& host, ObjList* reply);
+
+// Slot implementations (also used directly by tests).
+int slotGetDbObjects(ObjList** ppxList, char* psInfo);
+int slotSendNotify(SlNotifyRecord* pxRecord, uint32_t unCount);
+uint32_t slotGetLogProfile(uint16_t unSlId);
+int slotGetValueFromDb(ObjList* pxList, char* psInfo, const char* psPath, uint32_t unMode, ...);
+
+}  // namespace pravex
+
+#endif

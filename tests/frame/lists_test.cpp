@@ -1,0 +1,135 @@
+// Object, parameter and configuration lists as the library builds and releases them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sl_lists.h"
+
+namespace {
+
+std::vector<std::string> names(ObjList* list)
+{
+    std::vector<std::string> out;
+    sl_forEachObj(list, [&](ObjList* o) {
+        out.push_back(o->sObjName);
+        return true;
+    });
+    return out;
+}
+
+class Lists : public ::testing::Test {
+protected:
+    void SetUp() override { live = varn_liveBlocks(); }
+    void TearDown() override { EXPECT_EQ(varn_liveBlocks(), live); }
+    long live = 0;
+};
+
+TEST_F(Lists, NewHeadsAreEmptyAndReleaseCompletely)
+{
+    ObjList* o = VARN_CREATE_OBJ();
+    ParamList* p = VARN_CREATE_PARAM();
+    UciConfigList* c = VARN_CREATE_CONFIG();
+    ASSERT_TRUE(o && p && c);
+    EXPECT_TRUE(names(o).empty());
+    EXPECT_EQ(o->xLink.pxNext, &o->xLink);
+    EXPECT_EQ(p->xLink.pxNext, &p->xLink);
+    EXPECT_EQ(c->xAnchor.pxNext, &c->xAnchor);
+    EXPECT_NE(varn_addUCIConfigData(c), nullptr);
+    varn_delObj(o, 4, 3);
+    varn_delParam(p, 4);
+    varn_delConf(c);
+}
+
+TEST_F(Lists, ObjectsAndValuesByIdAndInstanceInListOrder)
+{
+    SlObjListGuard g(VARN_CREATE_OBJ());
+    ObjList* a = VARN_OBJECT_SET(g.p, "Device.IP.Interface.1.", 7, VARN_OBJ_ADD);
+    ObjList* b = VARN_OBJECT_SET(g.p, "Device.IP.Interface.9.", 0, VARN_OBJ_MODIFY);
+    ObjList* c = VARN_OBJECT_SET(g.p, "Device.IP.Interface.4.", 0, VARN_OBJ_DELETE);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->unSid, 7);
+    EXPECT_EQ(a->unObjId, 0);  // the wrapper adds objects with id 0
+    a->unObjId = b->unObjId = c->unObjId = 11;
+    ASSERT_NE(varn_addParamList(a, "Name", 18, "br-lan", 0), nullptr);
+    ASSERT_NE(varn_addParamList(b, "Name", 18, "eth1", 0), nullptr);
+    ASSERT_NE(varn_addParamList(c, "Name", 18, "eth2", 0), nullptr);
+    ParamList* byName = VARN_PARAM_SET(c, "Alias", "x");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->unParamId, 0);
+
+    char out[128] = "";
+    EXPECT_EQ(VARN_GET_VALUE(g.p, 11, 0, 18, out), 0);
+    EXPECT_STREQ(out, "br-lan");
+    EXPECT_EQ(VARN_GET_VALUE(g.p, 11, 2, 18, out), 0);
+    EXPECT_STREQ(out, "eth1");  // the second in list order, not instance 2
+    EXPECT_EQ(VARN_GET_VALUE(g.p, 11, 3, 18, out), 0);
+    EXPECT_STREQ(out, "eth2");
+    strcpy(out, "keep");
+    EXPECT_NE(VARN_GET_VALUE(g.p, 11, 4, 18, out), 0);
+    EXPECT_NE(VARN_GET_VALUE(g.p, 12, 1, 18, out), 0);
+    EXPECT_NE(VARN_GET_VALUE(g.p, 11, 1, 17, out), 0);  // ids only: the name "Alias" with id 0 is not id 17
+    EXPECT_STREQ(out, "keep");
+
+    EXPECT_EQ(VARN_SET_VALUE(g.p, 11, 2, 18, "eth9"), 0);
+    EXPECT_EQ(VARN_GET_VALUE(g.p, 11, 2, 18, out), 0);
+    EXPECT_STREQ(out, "eth9");
+    EXPECT_NE(VARN_SET_VALUE(g.p, 11, 2, 99, "x"), 0);
+}
+
+TEST_F(Lists, ParameterOnlyListsKeepInsertionOrder)
+{
+    SlParamListGuard g(VARN_CREATE_PARAM());
+    const char* keys[] = {"connname", "conn_ifname", "default_wan", "conntype"};
+    for (const char* k : keys) EXPECT_EQ(VARN_PARAM_ONLY_SET(g.p, k, "v"), 0);
+    std::vector<std::string> got;
+    sl_forEachParam(&g.p->xLink, [&](ParamList* p) {
+        got.push_back(p->sParamName);
+        return true;
+    });
+    EXPECT_EQ(got, std::vector<std::string>(std::begin(keys), std::end(keys)));
+}
+
+TEST_F(Lists, CopiesCarryEveryField)
+{
+    SlObjListGuard src(VARN_CREATE_OBJ());
+    ObjList* o = varn_addObjList(src.p, "Device.PPP.Interface.2.", 3, 85, VARN_OBJ_ADD | VARN_OBJ_ACTIVATE, 0x400);
+    varn_addParamList(o, "Username", 98, "user", VARN_PARAM_FILLED);
+    varn_addObjList(src.p, "Device.PPP.Interface.3.", 0, 85, VARN_OBJ_MODIFY, 0);
+
+    SlObjListGuard dst(VARN_CREATE_OBJ());
+    ASSERT_EQ(varn_copyCompleteObjList(dst.p, 4, src.p), 0);
+    ASSERT_EQ(varn_copyObjList(dst.p, 4, o), 0);
+    EXPECT_EQ(names(dst.p), (std::vector<std::string>{"Device.PPP.Interface.2.", "Device.PPP.Interface.3.",
+                                                      "Device.PPP.Interface.2."}));
+    ObjList* c = VARN_OBJ_OF(VARN_FIRST_OBJ(dst.p));
+    EXPECT_EQ(c->unSid, 3);
+    EXPECT_EQ(c->unObjId, 85);
+    EXPECT_EQ(c->unObjOper, VARN_OBJ_ADD | VARN_OBJ_ACTIVATE);
+    EXPECT_EQ(c->unObjFlags, 0x400u);
+    ParamList* p = VARN_PARAM_OF(c->xParamAnchor.pxNext);
+    EXPECT_STREQ(p->sParamName, "Username");
+    EXPECT_STREQ(p->sParamValue, "user");
+    EXPECT_EQ(p->unParamId, 98);
+    EXPECT_EQ(p->unParamFlags, VARN_PARAM_FILLED);
+
+    SlParamListGuard pa(VARN_CREATE_PARAM()), pb(VARN_CREATE_PARAM());
+    VARN_PARAM_ONLY_SET(pa.p, "a", "1");
+    ASSERT_EQ(varn_copyParamList(pb.p, pa.p), 0);
+    EXPECT_STREQ(VARN_PARAM_OF(pb.p->xLink.pxNext)->sParamValue, "1");
+}
+
+TEST_F(Lists, ModeTwoEmptiesAndKeepsTheHeadForRefilling)
+{
+    ObjList* req = VARN_CREATE_OBJ();
+    for (const char* n : {"a.", "b.", "c."}) VARN_OBJECT_SET(req, n, 0, VARN_OBJ_ADD);
+    SlObjListGuard err(VARN_CREATE_OBJ());
+    VARN_OBJECT_SET(err.p, "error.", 0, VARN_OBJ_MODIFY);
+    varn_delObj(req, 4, 2);
+    EXPECT_TRUE(names(req).empty());
+    varn_copyCompleteObjList(req, 4, err.p);
+    EXPECT_EQ(names(req), std::vector<std::string>{"error."});
+    varn_delObj(req, 4, 3);
+}
+
+}  // namespace

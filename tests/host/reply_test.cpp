@@ -1,0 +1,52 @@
+// How the host applies a reply to its database between calls.
+#include "pravex_host.h"
+#include "so_fixture.h"
+
+namespace {
+
+using qvtest::HostFixture;
+
+TEST_F(HostFixture, RepliesAddModifyAndDeleteWithAliasesResolved)
+{
+    db("Device.IP.Interface.1.", {{"Name", "br-lan"}});
+    db("Device.IP.Interface.2.", {{"Name", "eth1"}});
+    db("Device.IP.Interface.2.IPv4Address.1.", {{"IPAddress", "10.0.0.2"}});
+    std::string err;
+    ObjList* reply = pravex::buildObjList(
+        host,
+        {{"Device.IP.Interface.cpe-SL-IPInterface-1.", VARN_OBJ_ADD,
+          {{"Name", "eth2"}, {"LowerLayers", "Device.Ethernet.Link.cpe-SL-EthLink-1."}}},
+         {"Device.Ethernet.Link.cpe-SL-EthLink-1.", VARN_OBJ_ADD, {{"Name", "eth2"}}},
+         {"Device.IP.Interface.1.", VARN_OBJ_MODIFY, {{"Enable", "true"}}},
+         {"Device.IP.Interface.2.", VARN_OBJ_DELETE, {}}},
+        err);
+    ASSERT_NE(reply, nullptr) << err;
+    auto lines = pravex::applyReply(host, reply);
+    varn_delObj(reply, 4, 3);
+    ASSERT_NE(pravex::findObject(host, "Device.IP.Interface.3."), nullptr) << lines.size();
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.3.")->param("LowerLayers")->value,
+              "Device.Ethernet.Link.1.");
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.3.")->param("Alias")->value, "cpe-SL-IPInterface-1");
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.1.")->param("Enable")->value, "true");
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.2."), nullptr);
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.2.IPv4Address.1."), nullptr) << "children go too";
+}
+
+TEST_F(HostFixture, RequestObjectsTakeTheirIdsFromTheSchema)
+{
+    std::string err;
+    ObjList* l = pravex::buildObjList(host, {{"Device.PPP.Interface.3.", VARN_OBJ_MODIFY, {{"Username", "u"}, {"#99", "p"}}}}, err);
+    ASSERT_NE(l, nullptr) << err;
+    ObjList* o = VARN_OBJ_OF(l->xLink.pxNext);
+    EXPECT_EQ(o->unObjId, 85);
+    ParamList* p = VARN_PARAM_OF(o->xParamAnchor.pxNext);
+    EXPECT_EQ(p->unParamId, 98);
+    EXPECT_EQ(VARN_PARAM_OF(p->xLink.pxNext)->unParamId, 99);
+    varn_delObj(l, 4, 3);
+
+    EXPECT_EQ(pravex::buildObjList(host, {{"Device.Nothing.1.", VARN_OBJ_ADD, {}}}, err), nullptr);
+    EXPECT_EQ(pravex::buildObjList(host, {{"Device.IP.Interface.1.", VARN_OBJ_ADD, {{"Nope", "x"}}}}, err), nullptr);
+    EXPECT_NE(err.find("Nope"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+// The simulator as a new user runs it.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+std::string run(const std::string& cmd, int& status)
+{
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (p == nullptr) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    status = pclose(p);
+    return out;
+}
+
+TEST(Simulator, RunsTheBundledGatewayAndItsJsonParses)
+{
+    int status = -1;
+    std::string text = run(std::string(QV_SIM_PATH) + " " + QV_SOURCE_DIR + "/examples/gateway.json", status);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("== step 1: INIT"), std::string::npos) << text;
+    EXPECT_EQ(text.find("LEAKED"), std::string::npos) << text;
+    EXPECT_EQ(text.find("UNEXPECTED"), std::string::npos) << text;
+
+    std::string js = run(std::string(QV_SIM_PATH) + " --json " + QV_SOURCE_DIR + "/examples/gateway.json", status);
+    EXPECT_EQ(status, 0);
+    nlohmann::json t = nlohmann::json::parse(js);
+    EXPECT_FALSE(t.contains("error")) << t.dump();
+    EXPECT_GE(t["steps"].size(), 1u);
+}
+
+TEST(Simulator, ScenarioErrorsAreReported)
+{
+    char path[] = "/tmp/qv-bad-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string bad = R"({"steps":[{"op":"MODIFY","objects":[{"name":"Device.Nope.1.","params":[]}]}]})";
+    ASSERT_EQ(write(fd, bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
+    close(fd);
+    int status = -1;
+    std::string text = run(std::string(QV_SIM_PATH) + " " + path + " 2>&1", status);
+    unlink(path);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(text.find("Device.Nope.1."), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The host's database reads (slot 5) and whole-object fetches (slot 0).
+#include <string>
+#include <vector>
+
+#include "pravex_host.h"
+#include "so_fixture.h"
+
+namespace {
+
+struct Obj {
+    std::string name;
+    uint16_t id;
+    std::vector<std::string> params;  // names, in order
+};
+
+std::vector<Obj> dump(ObjList* list)
+{
+    std::vector<Obj> out;
+    for (VarnLink* l = list->xLink.pxNext; l != &list->xLink; l = l->pxNext) {
+        ObjList* o = VARN_OBJ_OF(l);
+        Obj d{o->sObjName, o->unObjId, {}};
+        for (VarnLink* p = o->xParamAnchor.pxNext; p != &o->xParamAnchor; p = p->pxNext)
+            d.params.push_back(VARN_PARAM_OF(p)->sParamName);
+        out.push_back(d);
+    }
+    return out;
+}
+
+std::vector<std::string> namesOf(const std::vector<Obj>& objs)
+{
+    std::vector<std::string> n;
+    for (const Obj& o : objs) n.push_back(o.name);
+    return n;
+}
+
+class Slot5 : public qvtest::HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        // Added out of order: the database keeps ascending instances, parents first.
+        db("Device.IP.Interface.10.", {{"Name", "eth10"}});
+        db("Device.IP.Interface.2.", {{"Name", "eth1"}, {"X_KOMBEX_COM_UpStream", "true"}});
+        db("Device.IP.Interface.1.IPv4Address.1.", {{"IPAddress", "192.168.1.1"}});
+        db("Device.IP.Interface.1.", {{"Name", "br-lan"}, {"X_KOMBEX_COM_UpStream", "false"}});
+        db("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", {{"InterfaceName", "eth1"}});
+        list = VARN_CREATE_OBJ_HOST();
+    }
+    void TearDown() override
+    {
+        varn_delObj(list, 4, 3);
+        HostFixture::TearDown();
+    }
+    static ObjList* VARN_CREATE_OBJ_HOST()
+    {
+        auto* h = static_cast<ObjList*>(varn_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
+        h->xLink.pxNext = h->xLink.pxPrev = &h->xLink;
+        h->xParamAnchor.pxNext = h->xParamAnchor.pxPrev = &h->xParamAnchor;
+        return h;
+    }
+    int read(const char* path, uint32_t mode) { return pravex::slotGetValueFromDb(list, info, path, mode, (const char*)nullptr); }
+    ObjList* list = nullptr;
+    char info[SL_DB_INFO_SIZE] = {};
+};
+
+TEST_F(Slot5, WholeObjectReadsMatchWholeComponents)
+{
+    struct {
+        const char* path;
+        std::vector<std::string> names;
+    } const cases[] = {
+        {"Device.IP.Interface.1.", {"Device.IP.Interface.1.", "Device.IP.Interface.1.IPv4Address.1"}},
+        {"Device.IP.Interface.1", {"Device.IP.Interface.1.", "Device.IP.Interface.1.IPv4Address.1"}},
+        {"Device.IP.Interface.",
+         {"Device.IP.Interface.1", "Device.IP.Interface.1.IPv4Address.1", "Device.IP.Interface.2",
+          "Device.IP.Interface.10"}},
+        {"Device.IP.Interface.*.IPv4Address.", {"Device.IP.Interface.1.IPv4Address.1"}},
+        {"Device.IP.Interface.10.", {"Device.IP.Interface.10."}},
+    };
+    for (const auto& c : cases) {
+        varn_delObj(list, 4, 2);
+        EXPECT_EQ(read(c.path, SL_DB_MODE_OBJECT), 0) << c.path;
+        EXPECT_EQ(namesOf(dump(list)), c.names) << c.path;
+    }
+    // Every parameter of the schema comes along, with the schema's ids.
+    varn_delObj(list, 4, 2);
+    read("Device.IP.Interface.2.", SL_DB_MODE_OBJECT);
+    char out[128] = "";
+    EXPECT_EQ(varn_getValue(list, 11, 1, 18, out), 0);
+    EXPECT_STREQ(out, "eth1");
+    EXPECT_EQ(varn_getValue(list, 11, 1, 20, out), 0);  // LowerLayers: present, empty
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(Slot5, EmptyOrUnknownPathsFail)
+{
+    for (const char* p : {"", "Device.Nothing.", "Device.IP.Interface.3.", "Device.IP.Interf"}) {
+        varn_delObj(list, 4, 2);
+        EXPECT_NE(read(p, SL_DB_MODE_OBJECT), 0) << p;
+        EXPECT_TRUE(dump(list).empty()) << p;
+    }
+}
+
+TEST_F(Slot5, FiltersKeepOnlyTheNamedParameters)
+{
+    EXPECT_EQ(pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_FILTER, "Name", SL_DB_ANY,
+                                         (const char*)nullptr),
+              0);
+    std::vector<Obj> got = dump(list);
+    ASSERT_EQ(got.size(), 3u) << "the address object has no Name";
+    for (const Obj& o : got) EXPECT_EQ(o.params, std::vector<std::string>{"Name"});
+
+    varn_delObj(list, 4, 2);
+    EXPECT_EQ(pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_FILTER,
+                                         "X_KOMBEX_COM_UpStream", "true", "Name", SL_DB_ANY, (const char*)nullptr),
+              0);
+    got = dump(list);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "Device.IP.Interface.2");
+    EXPECT_EQ(got[0].id, 11);
+    EXPECT_EQ(got[0].params, (std::vector<std::string>{"X_KOMBEX_COM_UpStream", "Name"}));
+
+    varn_delObj(list, 4, 2);
+    EXPECT_NE(pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_FILTER, "Name", "eth99",
+                                         (const char*)nullptr),
+              0)
+        << "a filter that keeps nothing fails";
+    EXPECT_TRUE(dump(list).empty());
+}
+
+TEST_F(Slot5, SeveralGroupsComeInCallOrder)
+{
+    EXPECT_EQ(pravex::slotGetValueFromDb(list, info, "Device.X_KOMBEX_COM_NwHardware.", SL_DB_MODE_OBJECT,
+                                         "Device.IP.Interface.2.", SL_DB_MODE_FILTER, "Name", SL_DB_ANY,
+                                         "Device.IP.Interface.1.IPv4Address.1.", SL_DB_MODE_OBJECT, "IPAddress",
+                                         SL_DB_ANY, (const char*)nullptr),
+              0);
+    std::vector<Obj> got = dump(list);
+    EXPECT_EQ(namesOf(got), (std::vector<std::string>{"Device.X_KOMBEX_COM_NwHardware.",
+                                                      "Device.X_KOMBEX_COM_NwHardware.WANGroup.1",
+                                                      "Device.IP.Interface.2.", "Device.IP.Interface.1.IPv4Address.1."}));
+    EXPECT_EQ(got[2].params, std::vector<std::string>{"Name"});
+    EXPECT_EQ(got[3].params, std::vector<std::string>{"IPAddress"});
+}
+
+TEST_F(Slot5, FetchFillsNameOnlyObjectsWithWhatLiesBelow)
+{
+    varn_addObjList(list, "Device.IP.Interface.1.", 0, 0, VARN_OBJ_FETCH, 0);
+    varn_addObjList(list, "Device.IP.Interface.2.", 0, 0, VARN_OBJ_FETCH, 0);
+    char inf[SL_DB_INFO_SIZE] = {};
+    pravex::slotGetDbObjects(&list, inf);
+    std::vector<Obj> got = dump(list);
+    EXPECT_EQ(namesOf(got), (std::vector<std::string>{"Device.IP.Interface.1.", "Device.IP.Interface.1.IPv4Address.1",
+                                                      "Device.IP.Interface.2."}));
+    EXPECT_EQ(got[0].id, 11);
+    EXPECT_EQ(got[1].id, 33);
+    char out[128] = "";
+    EXPECT_EQ(varn_getValue(list, 11, 2, 18, out), 0);
+    EXPECT_STREQ(out, "eth1");
+}
+
+}  // namespace
