@@ -53,13 +53,18 @@ MIREL_API int mirel_spawn(const char* psCommand, int nWait, int* pnExitStatus);
 MIREL_API int mirel_procdSpawn(const char* psAction, MirelProcdSpawn* pxSpawn);
 MIREL_API int mirel_killAll(const char* psProcess, int nSignal);
 
-/* MAC pool: nGlobal 1 a global address, 0 a locally administered one; out holds 32 characters. */
+/* MAC pool: unGlobal 1 a global address, 0 a locally administered one; out holds 32 characters.
+ * 0 with the address the pool holds for the name (taking a new one on the first request),
+ * non-zero when it has none to give. */
 MIREL_API int mirel_getNextMacaddr(const char* psIfname, uint32_t unGlobal, char* psOut);
+/* Gives the name's address back to the pool; 0, or -1 when the name held none. */
 MIREL_API int mirel_removeNextMacaddr(const char* psIfname);
+/* Exchanges the addresses of two names; 0, or -1 (nothing changed) unless both hold one. */
 MIREL_API int mirel_swapNextMacaddr(const char* psIfnameA, const char* psIfnameB);
-/* 0 when the text is a valid MAC address. */
+/* 0 when the text is six colon-separated hex pairs of a unicast, non-zero address. */
 MIREL_API int mirel_isValidMacAddress(const char* psMac);
 
+/* 0 with the interface's counters, -1 for an unknown interface. */
 MIREL_API int mirel_ifconfigStats(const char* psIfname, MirelIfStats* pxStats);
 
 /* ---- Stand-in control, for our host, the simulator and tests. ----

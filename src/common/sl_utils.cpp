@@ -95,7 +95,8 @@ void sl_replaceWordInStr(char* psStr, const char* psWord, const char* psReplace)
     if (psStr == nullptr || psWord == nullptr || psReplace == nullptr) return;
     size_t unLen = boundedLen(psStr, kWordStrSize);
     if (unLen >= kWordStrSize) {
-        SL_CRIT("Error[%d] : %s\n", -ESNOSPC, psStr);
+        // The log shows no more than the buffer holds: the text need not end inside it.
+        SL_CRIT("Error[%d] : %.*s\n", -ESNOSPC, static_cast<int>(kWordStrSize), psStr);
         return;
     }
     char sCopy[kWordStrSize];

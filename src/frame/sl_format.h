@@ -13,6 +13,8 @@
 #define SL_FMT_AS(name, buf, size, fmt, ...)                                                   \
     __extension__({                                                                           \
         int rcFmt_ = sprintf_s((buf), (rsize_t)(size), fmt, ##__VA_ARGS__);                   \
+        /* safeclib cuts a result one too long instead of failing: refuse that too. */        \
+        if (rcFmt_ >= 0 && (rsize_t)rcFmt_ >= (rsize_t)(size)) rcFmt_ = -ESNOSPC;             \
         if (rcFmt_ < 0) {                                                                     \
             (buf)[0] = '\0';                                                                  \
             SL_LOG_AS(SL_LOG_CRITICAL, name, "Error[%d] : " fmt, rcFmt_, ##__VA_ARGS__);      \
@@ -30,6 +32,7 @@
 #define SL_COPY_SECRET(buf, size, src)                                                         \
     __extension__({                                                                           \
         int rcCopy_ = sprintf_s((buf), (rsize_t)(size), "%s", (src));                         \
+        if (rcCopy_ >= 0 && (rsize_t)rcCopy_ >= (rsize_t)(size)) rcCopy_ = -ESNOSPC;          \
         if (rcCopy_ < 0) {                                                                    \
             (buf)[0] = '\0';                                                                  \
             SL_CRIT("Error[%d] : %s", rcCopy_, "");                                           \

@@ -148,3 +148,29 @@ TEST_F(Logging, AFormatThatDoesNotFitFailsEmptiesAndLogsItself)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Format, AResultExactlyOneTooLongFailsInsteadOfBeingCut)
+{
+    struct {
+        size_t size;
+        const char* arg;
+        int rc;
+        const char* out;
+    } const cases[] = {
+        {5, "abcd", 0, "abcd"},  // fits with its terminator
+        {4, "abcd", -1, ""},     // one too long: never cut to "abc"
+        {3, "abcd", -1, ""},
+    };
+    for (const auto& c : cases) {
+        char buf[8] = "zzzzzzz";
+        EXPECT_EQ(SL_FMT(buf, c.size, "%s", c.arg), c.rc) << c.size;
+        EXPECT_STREQ(buf, c.out) << c.size;
+        char sec[8] = "zzzzzzz";
+        EXPECT_EQ(SL_COPY_SECRET(sec, c.size, c.arg), c.rc) << c.size;
+        EXPECT_STREQ(sec, c.out) << c.size;
+    }
+}
+
+}  // namespace
