@@ -155,6 +155,9 @@ int deleteValue(uci_context* ctx, struct uci_ptr* ptr)
     uci_package* p = ptr->p;
     long idx = p->model.sectionIndex(ptr->section);
     if (idx == qvuci::Package::kBadRef) return failWith(ctx, UCI_ERR_INVAL, "invalid section reference");
+    // An index names a list element; it never widens into deleting the whole section.
+    if (ptr->target == UCI_TARGET_SECTION && ptr->value != nullptr)
+        return failWith(ctx, UCI_ERR_INVAL, "index on a section");
     if (idx < 0) return UCI_OK;  // nothing to delete
     qvuci::Change c;
     c.section = qvuci::stableRef(p->model, static_cast<size_t>(idx));

@@ -68,7 +68,8 @@ QVUCI_API int uci_lookup_ptr(uci_context* ctx, struct uci_ptr* ptr, char* path, 
 QVUCI_API int uci_set(uci_context* ctx, struct uci_ptr* ptr);
 
 /* Deletes the section or option; with a value, the list element whose index the value's
- * leading digits give. Deleting what does not exist succeeds. */
+ * leading digits give (an index on a section or a plain option is refused). Deleting what does
+ * not exist succeeds. */
 QVUCI_API int uci_delete(uci_context* ctx, struct uci_ptr* ptr);
 
 /* Appends the package's changes to its pending changes. */

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 namespace {
@@ -373,7 +374,10 @@ void varn_printUCIConfigData(UciConfigList* pxList)
         printf("entry %d:\n", n);
         for (VarnLink* i = d->xItems.pxNext; i != &d->xItems; i = i->pxNext) {
             UciConfigItem* it = VARN_CONTAINER(i, UciConfigItem, xLink);
-            printf("  %u %s=%s\n", it->unKind, it->psKey ? it->psKey : "(null)", it->psValue ? it->psValue : "(null)");
+            // A password never reaches standard output.
+            bool secret = it->psKey != nullptr && strcasecmp(it->psKey, "password") == 0;
+            printf("  %u %s=%s\n", it->unKind, it->psKey ? it->psKey : "(null)",
+                   secret ? "" : (it->psValue ? it->psValue : "(null)"));
         }
     }
     auto* r = static_cast<UciResult*>(pxList->pvHost);
@@ -381,7 +385,7 @@ void varn_printUCIConfigData(UciConfigList* pxList)
         printf("section %s '%s'\n", r->type.c_str(), r->name.c_str());
         for (uint32_t i = 0; i < r->count; i++)
             printf("  %s %s '%s'\n", r->opts[i].isList ? "list" : "option", r->opts[i].name.c_str(),
-                   r->opts[i].value.c_str());
+                   strcasecmp(r->opts[i].name.c_str(), "password") == 0 ? "" : r->opts[i].value.c_str());
     }
     fflush(stdout);
 }

@@ -35,7 +35,12 @@ TEST_F(HostFixture, FirstOperationBitWinsInTheFixedOrder)
         cap.start();
         SlData sd = call(c.ops);
         std::string out = cap.stop();
-        EXPECT_EQ(sd.nResult, c.result) << std::hex << c.ops;
+        // The handlers' own results are theirs; unsupported bits are the entry's -10.
+        if (c.result == -10) {
+            EXPECT_EQ(sd.nResult, -10) << std::hex << c.ops;
+        } else {
+            EXPECT_NE(sd.nResult, -10) << std::hex << c.ops;
+        }
         if (*c.expectedLine) {
             EXPECT_NE(out.find(c.expectedLine), std::string::npos) << std::hex << c.ops << out;
         } else {

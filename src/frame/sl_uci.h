@@ -1,0 +1,43 @@
+/* Validating UCI operations: every option a writer adds or sets goes through these, which log the
+ * pair, skip empty values and refuse over-long ones before the host sees them. */
+#ifndef SL_UCI_H
+#define SL_UCI_H
+
+#include <stdint.h>
+
+#include "varn_objlist.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The longest value a pair may carry is one below this. */
+#define SL_UCI_VALUE_MAX 128u
+
+/* Adds (uciAdd) or sets (uciSet) one pair of a section operation. The value's length is counted
+ * up to unMaxLen, the size of the buffer that holds it. */
+void UCI_VERIFY_ADD(UciConfigData* pxData, const char* psKey, const char* psValue, uint32_t unKeyFlag,
+                    uint32_t unMaxLen, uint8_t bEnable);
+void UCI_VERIFY_SET(UciConfigData* pxData, const char* psKey, const char* psValue, uint32_t unKeyFlag,
+                    uint32_t unMaxLen, uint8_t bEnable);
+
+/* With a list name: opens the list in the entry and stores its handle at ppvHandle. Without one:
+ * appends the value to the list whose handle ppvHandle holds, when it holds one. */
+void UCI_VERIFY_ADDLIST(UciConfigData* pxData, const char* psName, const char* psValue, uint32_t unFlag,
+                        uint8_t bEnable, void** ppvHandle);
+
+/* Whether a section exists: the host's answer (> 0 it does, 0 it does not) or -1. A null type
+ * matches any type. */
+int UCI_GET_VAL(const char* psConfig, const char* psSection, const char* psType);
+
+/* One pair of a deletion: ("config", package), ("section", name), ("option", name). */
+void UCI_DEL(UciConfigData* pxData, const char* psKey, const char* psValue);
+
+/* Commits the package with the list, then releases the list; the host's result. */
+int UCI_COMMIT(const char* psConfig, UciConfigList* pxList);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,193 @@
+// Direct UCI access for other programs: one context per call, changes saved as pending until a
+// commit writes them to the package file.
+#include "libucihelper.h"
+
+#include <stdlib.h>
+#include <strings.h>
+
+#include <string>
+#include <string_view>
+
+#include "qvuci_c.h"
+#include "sl_format.h"
+#include "sl_log.h"
+
+namespace {
+
+constexpr rsize_t kPathMeasure = 256;
+constexpr size_t kSanitizeMax = 256;
+
+// A context freed on every path.
+struct Context {
+    uci_context* p = uci_alloc_context();
+    Context() = default;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+    ~Context()
+    {
+        if (p != nullptr) uci_free_context(p);
+    }
+};
+
+bool emptyPath(const char* path) { return path == nullptr || strnlen_s(path, kPathMeasure) == 0; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool keepChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || (c >= '@' && c <= ']') || c == ' ' ||
+           c == '-' || c == '.' || c == '/' || c == ':' || c == '=';
+}
+
+// A text that sets or names a password: the characters dropped from it are not shown either.
+bool namesPassword(std::string_view text)
+{
+    std::string_view path = text.substr(0, text.find('='));
+    size_t dot = path.rfind('.');
+    std::string_view last = dot == std::string_view::npos ? path : path.substr(dot + 1);
+    return last.size() == 8 && strncasecmp(last.data(), "password", 8) == 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+void libucihelper_sanitizeInput(char* psText)
+{
+    if (psText == nullptr) return;
+    size_t len = strnlen_s(psText, kSanitizeMax);
+    if (len == 0 || len >= kSanitizeMax) return;
+    char copy[kSanitizeMax];
+    if (SL_COPY(copy, sizeof copy, psText) != 0) return;
+    const bool secret = namesPassword(std::string_view(copy, len));
+    size_t out = 0;
+    for (size_t i = 0; i < len; i++) {
+        const char c = copy[i];
+        if (keepChar(c)) {
+            psText[out++] = c;
+        } else {
+            SL_ERR("Ignoring invalid character (%.*s) in uci config\n", secret ? 0 : 1, &copy[i]);
+        }
+    }
+    psText[out] = '\0';
+}
+
+int libucihelper_UCIGet(const char* psPath, int nSize, char* psOut)
+{
+    if (emptyPath(psPath) || psOut == nullptr || nSize <= 0) {
+        SL_ERR("Improper argument\n");
+        return LIBUCIHELPER_EINVAL;
+    }
+    Context ctx;
+    if (ctx.p == nullptr) {
+        SL_ERR("ENOMEM\n");
+        return LIBUCIHELPER_ENOMEM;
+    }
+    std::string path(psPath);
+    struct uci_ptr ptr;
+    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), 1) != UCI_OK) {
+        SL_ERR("Lookup failed\n");
+        return LIBUCIHELPER_EINVAL;
+    }
+    if ((ptr.flags & UCI_PTR_COMPLETE) == 0) return -1;
+    const char* value = nullptr;
+    if (ptr.target == UCI_TARGET_SECTION)
+        value = ptr.section_type;
+    else if (ptr.target == UCI_TARGET_OPTION && ptr.option_kind == UCI_OPTION_STRING)
+        value = ptr.option_string;
+    if (value == nullptr) return -1;  // a list, or the whole package
+    const size_t size = static_cast<size_t>(nSize);
+    if (std::string_view(value).size() >= size) return -1;  // no room for the terminator
+    // The bounded copy refuses sizes above its own maximum; the value is known to fit.
+    const rsize_t copySize = size < RSIZE_MAX_STR ? size : RSIZE_MAX_STR;
+    if (SL_COPY(psOut, copySize, value) != 0) return -1;
+    return 0;
+}
+
+int libucihelper_UCISet(const char* psPath)
+{
+    if (emptyPath(psPath)) {
+        SL_ERR("Improper argument\n");
+        return LIBUCIHELPER_EINVAL;
+    }
+    Context ctx;
+    if (ctx.p == nullptr) {
+        SL_ERR("ENOMEM\n");
+        return LIBUCIHELPER_ENOMEM;
+    }
+    std::string path(psPath);
+    struct uci_ptr ptr;
+    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), 1) != UCI_OK) {
+        SL_ERR("Lookup failed\n");
+        return LIBUCIHELPER_EINVAL;
+    }
+    if (uci_set(ctx.p, &ptr) != UCI_OK) return -1;
+    if (uci_save(ctx.p, ptr.p) != UCI_OK) return -1;
+    return 0;
+}
+
+int libucihelper_UCIDelete(const char* psPath)
+{
+    if (emptyPath(psPath)) {
+        SL_ERR("Improper argument\n");
+        return LIBUCIHELPER_EINVAL;
+    }
+    Context ctx;
+    if (ctx.p == nullptr) {
+        SL_ERR("ENOMEM\n");
+        return LIBUCIHELPER_ENOMEM;
+    }
+    std::string path(psPath);
+    struct uci_ptr ptr;
+    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), 1) != UCI_OK) {
+        SL_ERR("Lookup failed\n");
+        return LIBUCIHELPER_EINVAL;
+    }
+    if (ptr.value != nullptr && !isDigit(ptr.value[0])) return LIBUCIHELPER_EINVAL;
+    if (uci_delete(ctx.p, &ptr) != UCI_OK) return -1;
+    if (uci_save(ctx.p, ptr.p) != UCI_OK) {
+        SL_ERR("uci_save() failed\n");
+        return -1;
+    }
+    return 0;
+}
+
+int libucihelper_UCICommit(const char* psPackage)
+{
+    Context ctx;
+    if (ctx.p == nullptr) {
+        SL_ERR("ENOMEM\n");
+        SL_ERR("UCI Commit failed\n");
+        return LIBUCIHELPER_ENOMEM;
+    }
+    const bool every = psPackage == nullptr || psPackage[0] == '\0' || strncasecmp(psPackage, "all", 3) == 0;
+    int rc = -1;
+    if (!every) {
+        std::string name(psPackage);
+        struct uci_ptr ptr;
+        if (uci_lookup_ptr(ctx.p, &ptr, name.data(), 1) != UCI_OK) {
+            rc = LIBUCIHELPER_EINVAL;
+        } else {
+            rc = uci_commit(ctx.p, &ptr.p, 0) == UCI_OK ? 0 : -1;
+            uci_unload(ctx.p, ptr.p);
+        }
+    } else {
+        char** names = nullptr;
+        if (uci_list_configs(ctx.p, &names) != UCI_OK) {
+            SL_ERR("UCI not in order.\n");
+        } else {
+            for (char** n = names; *n != nullptr; n++) {
+                std::string name(*n);
+                struct uci_ptr ptr;
+                if (uci_lookup_ptr(ctx.p, &ptr, name.data(), 1) != UCI_OK) continue;
+                if (uci_commit(ctx.p, &ptr.p, 0) == UCI_OK) rc = 0;
+                uci_unload(ctx.p, ptr.p);
+            }
+        }
+        free(names);
+    }
+    if (rc != 0) SL_ERR("UCI Commit failed\n");
+    return rc;
+}
+
+}  // extern "C"
