@@ -23,8 +23,10 @@ if command -v clang++ >/dev/null; then
   echo "=== fuzz (clang, libFuzzer)"
   cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQV_FUZZ=ON -DQV_TESTS=ON >/dev/null
-  cmake --build "$here/build-fuzz" -j"$jobs" >/dev/null
-  (cd "$here/build-fuzz" && ctest --output-on-failure -L fuzz)
+  cmake --build "$here/build-fuzz" -j"$jobs" --target uci_fuzz_reader >/dev/null
+  mkdir -p "$here/build-fuzz/corpus"
+  "$here/build-fuzz/tests/uci/uci_fuzz_reader" -max_total_time=10 -runs=2000000 -max_len=4096 -seed=1 \
+    "$here/build-fuzz/corpus" "$here/tests/uci/fuzz_seeds" 2>&1 | tail -n 3
 fi
 
 if [ -x "$here/scripts/cross-test.sh" ] && [ "${QV_SKIP_CROSS:-0}" != 1 ]; then

@@ -1,0 +1,408 @@
+// Member interfaces of a LAN bridge, built from its ports and the vendor hardware groups.
+#include "sl_lan_iface.h"
+
+#include <net/if.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string_view>
+
+#include "mirel.h"
+#include "sl_format.h"
+#include "sl_ids.h"
+#include "sl_lists.h"
+#include "sl_log.h"
+#include "sl_lookup.h"
+#include "sl_tocall.h"
+#include "sl_vendor.h"
+
+namespace {
+
+constexpr uint32_t kText = 128;
+constexpr int kCountMax = 32766;
+
+const char kNwHardwarePath[] = "Device.X_KOMBEX_COM_NwHardware.";
+const char kBridgePath[] = "Device.Bridging.Bridge.";
+
+// A value read into a cleared buffer, so that an absent one reads as "".
+void readValue(ObjList* list, uint16_t objId, uint32_t inst, uint16_t paramId, char* out)
+{
+    memset(out, 0, kText);
+    varn_getValue(list, objId, inst, paramId, out);
+}
+
+bool isTrue(const char* v) { return strcmp(v, "true") == 0 || strcmp(v, "1") == 0; }
+
+bool validCount(int n) { return n >= 1 && n <= kCountMax; }
+
+// A fresh list with the whole object at path; NULL (logged) when the list cannot be made.
+ObjList* readObject(const char* path)
+{
+    ObjList* list = VARN_CREATE_OBJ();
+    if (list == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed");
+        return nullptr;
+    }
+    char info[SL_DB_INFO_SIZE];
+    memset(info, 0, sizeof info);
+    pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    return list;
+}
+
+// Interface names that may reach a command line: 1 to 15 of [A-Za-z0-9_.@-], not "." or "..".
+bool isSafeIfname(std::string_view name)
+{
+    if (name.empty() || name.size() > 15 || name == "." || name == "..") return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '.' || c == '@' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// "first<sep>second" split the way strtok does; false when either piece is missing.
+bool splitOnce(const char* name, char sep, char* first, char* second)
+{
+    char copy[kText];
+    if (SL_COPY(copy, sizeof copy, name) != 0) return false;
+    char delim[2] = {sep, '\0'};
+    char* save = nullptr;
+    char* a = strtok_r(copy, delim, &save);
+    if (a == nullptr) {
+        SL_ERR("Failed to perse LAN VLAN Id");
+        return false;
+    }
+    char* b = strtok_r(nullptr, delim, &save);
+    if (b == nullptr) {
+        SL_ERR("Failed to get LAN VLAN Id");
+        return false;
+    }
+    memcpy(first, a, strlen(a) + 1);
+    memcpy(second, b, strlen(b) + 1);
+    return true;
+}
+
+// Re-raises the bridge when its MAC differs from its first admitted port's. done: the check has
+// been made (it happens once per bridge). Returns 0 when ifup ran below exit status 128, else -1.
+int checkBridgeMac(const char* bridgeName, const char* portName, bool& done)
+{
+    char portMac[kText] = {0};
+    if (sl_getIfaceMac(portName, portMac) != 0) {
+        SL_DBG("Macaddress for %s is not found in network condfig", portName);
+        return -1;
+    }
+    done = true;
+    SL_DBG("Macaddress of first port(%s) of %s: [%s]", portName, bridgeName, portMac);
+    char bridgeMac[kText] = {0};
+    if (sl_getIfaceMac(bridgeName, bridgeMac) != 0) {
+        SL_ERR("Unable to get macaddress for %s", bridgeName);
+        return -1;
+    }
+    SL_DBG("MAC of first port of bridge (%s):[%s]; MAC of bridge(%s):[%s]", bridgeName, portMac, bridgeName,
+           bridgeMac);
+    if (strcmp(portMac, bridgeMac) == 0) return -1;
+    SL_DBG("MAC Address for %s is changed.", bridgeName);
+
+    // The network name is the bridge name behind its "br-" prefix; it must be a name of its own
+    // and safe on a command line.
+    size_t len = strnlen(bridgeName, kText);
+    if (len < 4 || len >= kText || !isSafeIfname(std::string_view(bridgeName + 3, len - 3))) {
+        SL_ERR("Refusing to raise bridge with improper name [%s]", bridgeName);
+        return -1;
+    }
+    char cmd[kText];
+    if (SL_FMT(cmd, sizeof cmd, "ifup %s", bridgeName + 3) != 0) return -2;
+    SL_DBG("CMD:[%s]", cmd);
+    int status = 0;
+    if (mirel_spawn(cmd, 1, &status) != 0) {
+        SL_ERR("Spwaning Error :[%s]", cmd);
+        return -1;
+    }
+    if (status >= 128) {
+        SL_ERR("Command Failed :[Cmd:%s Exit Status:%d]", cmd, status);
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxVendorList, char* psPortName)
+{
+    char lower[kText], mode[kText], connType[kText] = {0};
+    readValue(pxBridgeList, SL_OBJ_BRIDGE_PORT, nPort, SL_BRPORT_NAME, psPortName);
+    readValue(pxBridgeList, SL_OBJ_BRIDGE_PORT, nPort, SL_BRPORT_LOWERLAYERS, lower);
+    readValue(pxBridgeList, SL_OBJ_BRIDGE_PORT, nPort, SL_BRPORT_MODE, mode);
+    SL_DBG("Validating Bridge Port:%s [%s]", psPortName, lower);
+    sl_getConnectionType(lower, pxVendorList, connType);
+
+    // An ATM or PTM link stands for the line below it.
+    bool atm = strncmp(lower, "Device.ATM.Link.", 16) == 0;
+    if (atm || strncmp(lower, "Device.PTM.Link.", 16) == 0) {
+        SlObjListGuard link(readObject(lower));
+        if (link.p == nullptr) return -1;
+        if (atm)
+            readValue(link.p, SL_OBJ_ATM_LINK, 1, SL_ATM_LOWERLAYERS, lower);
+        else
+            readValue(link.p, SL_OBJ_PTM_LINK, 1, SL_PTM_LOWERLAYERS, lower);
+    }
+    if (strchr(lower, ',') != nullptr) return 0;
+
+    char val[kText];
+    SL_DBG("Searching Bridge Port %s in LAN Group", psPortName);
+    readValue(pxVendorList, SL_OBJ_NWHW, 0, SL_NWHW_LANGROUP_COUNT, val);
+    int count = atoi(val);
+    SL_DBG("LAN Group Count:%d", count);
+    if (!validCount(count)) {
+        SL_ERR("Invalid value of LAN Group Count [%d]", count);
+        count = 0;
+    }
+    for (int i = 1; i <= count; i++) {
+        char grL1[kText], grIf[kText], grMode[kText];
+        readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_L1OBJ, grL1);
+        readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_IFNAME, grIf);
+        readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_MODE, grMode);
+        SL_DBG("psBrPortL1MappingObject:|%s| sLANGrLowerLayer:|%s| psBridgePortName:|%s| sLANGrIfName:|%s| "
+               "psBridgePortMode:|%s| sLANGrMode:|%s|",
+               lower, grL1, psPortName, grIf, mode, grMode);
+        bool byL1 = strcmp(grL1, lower) == 0 && strncmp(psPortName, grIf, strlen(grIf)) == 0;
+        // A port without a mode belongs to no group by mode.
+        bool byMode = mode[0] != '\0' && strcmp(grMode, mode) == 0;
+        if (!byL1 && !byMode) continue;
+        char grEnable[kText];
+        char grName[kText];
+        readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_ENABLE, grEnable);
+        sl_getObjName(pxVendorList, SL_OBJ_LANGROUP, i, grName);
+        SL_DBG("LAN Object:%s Enable:%s", grName, grEnable);
+        if (!isTrue(grEnable)) {
+            SL_INFO("L1 Object %s is disabled", grL1);
+            return -1;
+        }
+        if (strcmp(psPortName, grIf) != 0) {
+            SL_DBG("Changing bridge port name from |%s| to |%s| in bridge configuration", psPortName, grIf);
+            sl_correctBrPortName(psPortName, grIf);
+        }
+        return 0;
+    }
+    SL_DBG("Bridge Port with %s LowerLayer %s not found in LAN VendorConfig", psPortName, lower);
+
+    SL_DBG("Searching Bridge Port %s in WAN Group", psPortName);
+    readValue(pxVendorList, SL_OBJ_NWHW, 0, SL_NWHW_WANGROUP_COUNT, val);
+    count = atoi(val);
+    SL_DBG("WAN Group Count:%d", count);
+    if (!validCount(count)) {
+        SL_ERR("Invalid value of WAN Group Count [%d]", count);
+        return -1;
+    }
+    for (int i = 1; i <= count; i++) {
+        char grL1[kText], grMode[kText];
+        readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_L1OBJ, grL1);
+        readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_MODE, grMode);
+        SL_DBG("psBrPortL1MappingObject:|%s| sWANGrLowerLayer:|%s| psBridgePortName:|%s| Target ConnType:|%s| "
+               "Cur ConnType:|%s|",
+               lower, grL1, psPortName, connType, grMode);
+        if (strcmp(grL1, lower) != 0 || strcmp(grMode, connType) != 0) continue;
+        char grEnable[kText];
+        char grName[kText];
+        readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_ENABLE, grEnable);
+        sl_getObjName(pxVendorList, SL_OBJ_WANGROUP, i, grName);
+        SL_DBG("WAN Object:%s Enable:%s", grName, grEnable);
+        if (!isTrue(grEnable)) {
+            SL_INFO("L1 Object %s is disabled", grL1);
+            return -1;
+        }
+        return 0;
+    }
+    SL_DBG("Bridge Port %s with LowerLayer %s not found in WAN VendorConfig", psPortName, lower);
+    return -1;
+}
+
+int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const char* psBridgeName, char* psOut)
+{
+    (void)psL1Object;
+    if (psBridgeName == nullptr || psOut == nullptr) return -1;
+    char info[SL_DB_INFO_SIZE];
+
+    SlObjListGuard vendor(nullptr);
+    if (pxVendorList == nullptr) {
+        vendor.p = readObject(kNwHardwarePath);
+        if (vendor.p == nullptr) return -1;
+        pxVendorList = vendor.p;
+    }
+
+    char bridgeObj[kText] = {0};
+    {
+        SlObjListGuard found(VARN_CREATE_OBJ());
+        if (found.p == nullptr) {
+            SL_ERR("VARN_CREATE_OBJ() Failed");
+            return -1;
+        }
+        memset(info, 0, sizeof info);
+        pxSlToCall->getValueFromDb(found.p, info, kBridgePath, SL_DB_MODE_FILTER, "X_KOMBEX_COM_Name", psBridgeName,
+                                   (const char*)nullptr);
+        if (sl_getObjName(found.p, SL_OBJ_BRIDGE, 1, bridgeObj) != 0) bridgeObj[0] = '\0';
+    }
+    SL_DBG("Bridge Name:%s Bridge Object Name:%s", psBridgeName, bridgeObj);
+
+    SlObjListGuard bridge(VARN_CREATE_OBJ());
+    if (bridge.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed");
+        return -1;
+    }
+    if (bridgeObj[0] != '\0') {
+        memset(info, 0, sizeof info);
+        pxSlToCall->getValueFromDb(bridge.p, info, bridgeObj, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    }
+
+    char val[kText];
+    readValue(bridge.p, SL_OBJ_BRIDGE, 1, SL_BRIDGE_PORT_COUNT, val);
+    int count = atoi(val);
+    SL_DBG("Bridge port count:%d", count);
+    if (!validCount(count)) {
+        SL_ERR("Invalid value of Bridge port count [%d]", count);
+        return -1;
+    }
+    readValue(bridge.p, SL_OBJ_BRIDGE_PORT, 1, SL_BRPORT_NAME, val);
+    SL_DBG("Bridge Interface Name:%s", val);
+    if (strncmp(val, "br-lan", 6) != 0) {
+        SL_ERR("Bridge Entry for Default LAN not found in DataBase");
+        return -1;
+    }
+
+    int result = -1;
+    bool macChecked = false;
+    for (int n = 2; n <= count; n++) {
+        char port[kText];
+        if (sl_isValidBridgePort(bridge.p, n, pxVendorList, port) != 0) {
+            readValue(bridge.p, SL_OBJ_BRIDGE_PORT, n, SL_BRPORT_LOWERLAYERS, val);
+            SL_DBG("Bridge Port %s[%s]is not Valid/Enabled, Not adding to the Bridge %s", port, val, psBridgeName);
+            continue;
+        }
+        SL_DBG("Adding bridge port |%s| in Bridge[%s] configuration ...", port, psBridgeName);
+        size_t len = strnlen(psOut, kText);
+        if (len >= kText || SL_FMT(psOut + len, kText - len, "%s ", port) != 0) {
+            if (len >= kText) SL_CRIT("Error[%d] : %s ", -1, port);
+            return -1;
+        }
+        if (!macChecked) {
+            int rc = checkBridgeMac(psBridgeName, port, macChecked);
+            if (rc == -2) return -1;
+            if (rc == 0) result = 0;
+        }
+    }
+
+    // No blank at either end.
+    size_t len = strnlen(psOut, kText);
+    if (len > 0 && len < kText && psOut[len - 1] == ' ') psOut[len - 1] = '\0';
+    SL_DBG("BR Ifnames:|%s|", psOut);
+    return result;
+}
+
+void sl_correctBrPortName(char* psPortName, const char* psGrIfName)
+{
+    if (psPortName == nullptr || psGrIfName == nullptr) return;
+    SL_DBG("Bridge Port before correction:|%s|", psPortName);
+    char out[kText];
+    char first[kText], vlan[kText];
+    if (strstr(psPortName, "bond") != nullptr) {
+        if (strstr(psGrIfName, "bond") != nullptr) {
+            SL_DBG("Skip correction for bond interface [%s]", psPortName);
+            SL_DBG("Bridge Port after correction:|%s|", psPortName);
+            return;
+        }
+        SL_DBG("Replacing bond interface [%s] with non-bonded interface [%s]", psPortName, psGrIfName);
+        if (SL_COPY(out, sizeof out, psGrIfName) != 0) return;
+    } else if (strchr(psPortName, '.') != nullptr || strchr(psPortName, '-') != nullptr) {
+        char sep = strchr(psPortName, '.') != nullptr ? '.' : '-';
+        if (!splitOnce(psPortName, sep, first, vlan)) return;
+        if (SL_FMT(out, sizeof out, "%s.%s", psGrIfName, vlan) != 0) return;
+    } else {
+        if (SL_COPY(out, sizeof out, psGrIfName) != 0) return;
+    }
+    memcpy(psPortName, out, strlen(out) + 1);
+    SL_DBG("Bridge Port after correction:|%s|", psPortName);
+}
+
+int32_t sl_getIfaceMac(const char* psIfname, char* psMac)
+{
+    if (psIfname == nullptr || psMac == nullptr) return -1;
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        SL_ERR("socket failed");
+        return -1;
+    }
+    struct ifreq ifr;
+    memset(&ifr, 0, sizeof ifr);
+    int rc = -1;
+    if (SL_COPY(ifr.ifr_name, sizeof ifr.ifr_name, psIfname) != 0) {
+        // too long for an interface name
+    } else if (ioctl(fd, SIOCGIFHWADDR, &ifr) != 0) {
+        SL_ERR("ioctl failed.");
+    } else {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(ifr.ifr_hwaddr.sa_data);
+        rc = SL_FMT(psMac, kText, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", b[0], b[1], b[2], b[3], b[4], b[5]);
+        if (rc == 0) SL_DBG("MAC Address of %s:%s", psIfname, psMac);
+    }
+    close(fd);
+    return rc;
+}
+
+int32_t sl_updateLANIfaceName(char* psIfnames, const char* psName, uint32_t nOp, uint32_t unSize, char* psOut)
+{
+    if (psIfnames == nullptr || psName == nullptr || psOut == nullptr) return -1;
+    uint32_t limit = unSize < kText ? unSize : kText;
+    char result[kText];
+    if (nOp == 1) {
+        SL_DBG("Adding %s to LANIfnames", psName);
+        int rc = psIfnames[0] == '\0' ? SL_FMT(result, limit, "%s", psName)
+                                       : SL_FMT(result, limit, "%s %s", psIfnames, psName);
+        if (rc != 0) return -1;
+    } else if (nOp == 2) {
+        SL_DBG("Deleting %s from LANIfnames", psName);
+        std::string_view text(psIfnames, strnlen(psIfnames, kText));
+        std::string_view name(psName);
+        // The first whole word equal to the name.
+        size_t at = std::string_view::npos;
+        for (size_t pos = 0; !name.empty() && pos < text.size();) {
+            size_t end = text.find(' ', pos);
+            if (end == std::string_view::npos) end = text.size();
+            if (text.substr(pos, end - pos) == name) {
+                at = pos;
+                break;
+            }
+            pos = end + 1;
+        }
+        if (at == std::string_view::npos) {
+            SL_ERR("%s not found in LAN Bridge Ifnames [%s]!!!", psName, psIfnames);
+            return 0;
+        }
+        size_t end = at + name.size();
+        bool last = end >= text.size();
+        if (last)
+            SL_DBG("%s Last interface in the Lan Bridge Ifnames string [%s]", psName, psIfnames);
+        else
+            SL_DBG("%s is not the Last interface in the Lan Bridge Ifnames string [%s]", psName, psIfnames);
+        // Drop the word with one separating blank: the one before it, or after it at the start.
+        std::string_view before = text.substr(0, at);
+        std::string_view after = text.substr(end);
+        if (!before.empty() && before.back() == ' ')
+            before.remove_suffix(1);
+        else if (!after.empty() && after.front() == ' ')
+            after.remove_prefix(1);
+        if (SL_FMT(result, limit, "%.*s%.*s", (int)before.size(), before.data(), (int)after.size(),
+                   after.data()) != 0)
+            return -1;
+    } else {
+        return 0;
+    }
+    memcpy(psOut, result, strlen(result) + 1);
+    return 0;
+}
+
+}  // extern "C"

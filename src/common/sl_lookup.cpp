@@ -1,0 +1,545 @@
+// Object lookups in lists and in the host database, and the climbs up the LowerLayers chains.
+#include "sl_lookup.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <string_view>
+
+#include "sl_format.h"
+#include "sl_ids.h"
+#include "sl_lists.h"
+#include "sl_log.h"
+#include "sl_tocall.h"
+
+namespace {
+
+constexpr size_t kNameSize = 128;
+// Names copied out of lists keep room for one appended ".".
+constexpr size_t kCopySize = kNameSize - 1;
+
+void readWhole(ObjList* list, const char* path)
+{
+    char info[SL_DB_INFO_SIZE];
+    memset(info, 0, sizeof info);
+    pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
+}
+
+void readFiltered(ObjList* list, const char* path, const char* param, const char* value)
+{
+    char info[SL_DB_INFO_SIZE];
+    memset(info, 0, sizeof info);
+    pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_FILTER, param, value, (const char*)nullptr);
+}
+
+// A value read into a cleared buffer: a missing value reads as "".
+struct Value {
+    char s[kNameSize];
+    Value(ObjList* list, uint16_t objId, uint32_t instance, uint16_t paramId)
+    {
+        memset(s, 0, sizeof s);
+        VARN_GET_VALUE(list, objId, instance, paramId, s);
+    }
+};
+
+// The n-th (1-based) object of an id in list order.
+ObjList* nthObject(ObjList* list, uint32_t objId, uint32_t n)
+{
+    if (n == 0) return nullptr;
+    ObjList* found = nullptr;
+    uint32_t count = 0;
+    sl_forEachObj(list, [&](ObjList* o) {
+        if (o->unObjId != objId || ++count != n) return true;
+        found = o;
+        return false;
+    });
+    return found;
+}
+
+const char* paramValue(ObjList* obj, uint16_t paramId)
+{
+    const char* v = nullptr;
+    sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
+        if (p->unParamId != paramId) return true;
+        v = p->sParamValue;
+        return false;
+    });
+    return v;
+}
+
+// Calls f(obj, instance) for instances 1..count of an id, until f returns false.
+template <typename F>
+void forInstances(ObjList* list, uint16_t objId, long count, F&& f)
+{
+    long i = 0;
+    sl_forEachObj(list, [&](ObjList* o) {
+        if (o->unObjId != objId) return true;
+        if (++i > count) return false;
+        return f(o, static_cast<uint32_t>(i));
+    });
+}
+
+std::string_view withoutDot(const char* s)
+{
+    std::string_view v(s);
+    if (!v.empty() && v.back() == '.') v.remove_suffix(1);
+    return v;
+}
+
+}  // namespace
+
+extern "C" {
+
+int sl_pathEquals(const char* psA, const char* psB)
+{
+    if (psA == nullptr || psB == nullptr) return 0;
+    std::string_view a = withoutDot(psA), b = withoutDot(psB);
+    return !a.empty() && a == b ? 1 : 0;
+}
+
+int sl_getObjName(ObjList* pxList, uint32_t unObjId, uint32_t unInstance, char* psOut)
+{
+    if (psOut == nullptr) return -1;
+    ObjList* obj = nthObject(pxList, unObjId, unInstance);
+    if (obj == nullptr) {
+        psOut[kNameSize - 1] = '\0';
+        return -1;
+    }
+    memset(psOut, 0, kNameSize);
+    if (SL_COPY(psOut, kCopySize, obj->sObjName) != 0) return -1;
+    size_t len = strlen(psOut);
+    SL_DBG("psObjName:|%s| nLen:%d\n", psOut, (int)len);
+    if (len == 0) return -1;
+    if (psOut[len - 1] != '.') {
+        psOut[len] = '.';
+        psOut[len + 1] = '\0';
+    }
+    return 0;
+}
+
+int sl_getObjPtr(ObjList* pxList, uint32_t nOid, uint32_t nInstance, char* psOut, ObjList** ppxObjPtr)
+{
+    SL_DBG("Searching For :--> nOid:%u nInstance:%u\n", nOid, nInstance);
+    if (psOut == nullptr || ppxObjPtr == nullptr) return -1;
+    ObjList* obj = nthObject(pxList, nOid, nInstance);
+    if (obj == nullptr) return -1;
+    char name[kNameSize];
+    if (SL_COPY(name, kCopySize, obj->sObjName) != 0) return -1;
+    size_t len = strlen(name);
+    // A name that already ends in "." keeps a single one.
+    if (len == 0 || name[len - 1] != '.') {
+        name[len] = '.';
+        name[len + 1] = '\0';
+    }
+    memcpy(psOut, name, strlen(name) + 1);
+    *ppxObjPtr = obj;
+    SL_DBG("Object Found :-> Name:%s pxObjPtr:%p\n", psOut, (void*)obj);
+    return 0;
+}
+
+void sl_getInterfaceObjectName(const char* psObjName, char* psOut)
+{
+    if (psObjName == nullptr || psOut == nullptr) return;
+    SL_DBG("Object: %s\n", psObjName);
+    char name[kNameSize];
+    if (SL_COPY(name, kCopySize, psObjName) != 0) return;
+
+    static const char kIp[] = "Device.IP.Interface";
+    static const char kPpp[] = "Device.PPP.Interface";
+    const char* prefix = nullptr;
+    if (strncmp(name, kIp, sizeof kIp - 1) == 0)
+        prefix = kIp;
+    else if (strncmp(name, kPpp, sizeof kPpp - 1) == 0)
+        prefix = kPpp;
+
+    if (prefix == nullptr) {
+        memcpy(psOut, name, strlen(name) + 1);
+    } else {
+        // The instance is the first text between dots behind the prefix.
+        std::string_view rest(name + strlen(prefix));
+        size_t start = rest.find_first_not_of('.');
+        if (start == std::string_view::npos) {
+            SL_ERR("Object instance not found in Object Name !!!!!\n");
+            return;
+        }
+        rest.remove_prefix(start);
+        std::string_view inst = rest.substr(0, rest.find('.'));
+        char out[kNameSize];
+        if (SL_FMT(out, sizeof out, "%s.%.*s.", prefix, (int)inst.size(), inst.data()) != 0) return;
+        memcpy(psOut, out, strlen(out) + 1);
+    }
+    SL_DBG("Object: |%s|\n", psOut);
+}
+
+int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, char* psConnObjName)
+{
+    if (psConnIfname == nullptr || psUCISection == nullptr || psConnObjName == nullptr) return -1;
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
+        return -1;
+    }
+    readWhole(list.p, "Device.X_KOMBEX_COM_NwHardware.");
+
+    uint16_t entryId, keyId, sectionId;
+    long count;
+    if (bWAN) {
+        count = atol(Value(list.p, SL_OBJ_NWHW, 0, SL_NWHW_WANCONN_COUNT).s);
+        SL_DBG("WAN Connection NumberOfEntries: %d\n", (int)count);
+        if (count < 1) {
+            SL_ERR("Improper value of WAN Connection NumberOfEntries [%d]\n", (int)count);
+            return -1;
+        }
+        entryId = SL_OBJ_WANCONN, keyId = SL_WANCONN_NAME, sectionId = SL_WANCONN_UCISECTION;
+    } else {
+        count = atol(Value(list.p, SL_OBJ_NWHW, 0, SL_NWHW_LANCONN_COUNT).s);
+        SL_DBG("LAN Connection NumberOfEntries: %d\n", (int)count);
+        if (count < 1) {
+            SL_ERR("Invalid value of LAN Connection NumberOfEntries [%d]\n", (int)count);
+            return -1;
+        }
+        entryId = SL_OBJ_LANCONN, keyId = SL_LANCONN_NAME, sectionId = SL_LANCONN_UCISECTION;
+    }
+
+    int rc = 1;
+    forInstances(list.p, entryId, count, [&](ObjList* o, uint32_t i) {
+        const char* key = paramValue(o, keyId);
+        if (key == nullptr || strcmp(key, psConnIfname) != 0) return true;
+        char section[kNameSize], objName[kNameSize];
+        const char* sec = paramValue(o, sectionId);
+        rc = -1;
+        if (SL_COPY(section, sizeof section, sec != nullptr ? sec : "") != 0) return false;
+        if (sl_getObjName(list.p, entryId, i, objName) != 0) return false;
+        memcpy(psUCISection, section, strlen(section) + 1);
+        memcpy(psConnObjName, objName, strlen(objName) + 1);
+        if (bWAN)
+            SL_DBG("psConnIfname:%s psUCISection:%s psConnObjName:%s\n", psConnIfname, psUCISection, psConnObjName);
+        else
+            SL_ERR("psConnIfname:%s psUCISection:%s psConnObjName:%s\n", psConnIfname, psUCISection, psConnObjName);
+        rc = 0;
+        return false;
+    });
+    if (rc == 1) {
+        SL_ERR("Connection Name (%s) not found in Database\n", psConnIfname);
+        return -1;
+    }
+    return rc;
+}
+
+void sl_getL1Object(const char* sLowerLayer, char* psOut)
+{
+    if (sLowerLayer == nullptr || psOut == nullptr) return;
+    SL_DBG("sLowerLayer:%s\n", sLowerLayer);
+    char name[kNameSize];
+    if (SL_COPY(name, sizeof name, sLowerLayer) != 0) return;
+
+    // One stage: read the current object and step to one of its LowerLayers values.
+    auto step = [&](uint16_t objId, uint16_t paramId) {
+        SlObjListGuard list(VARN_CREATE_OBJ());
+        if (list.p == nullptr) {
+            SL_ERR("VARN_CREATE_OBJ() Failed\n");
+            name[0] = '\0';
+            return;
+        }
+        if (name[0] != '\0') readWhole(list.p, name);
+        memcpy(name, Value(list.p, objId, 1, paramId).s, kNameSize);
+    };
+
+    if (strncmp(name, "Device.PPP.Interface.", 21) == 0) {
+        step(SL_OBJ_PPP_IFACE, SL_PPPIF_LOWERLAYERS);
+        SL_DBG("Device.PPP.Interface. Object LowerLayer:%s\n", name);
+    }
+    if (strncmp(name, "Device.Ethernet.VLANTermination", 31) == 0) {
+        step(SL_OBJ_VLAN_TERM, SL_VLAN_LOWERLAYERS);
+        SL_DBG("Ethernet.VLANTermination Object LowerLayer:%s\n", name);
+    }
+    step(SL_OBJ_ETH_LINK, SL_ETHLINK_LOWERLAYERS);
+    SL_DBG("Ethernet.Link Object LowerLayer:%s\n", name);
+    if (strncmp(name, "Device.Bridging.Bridge.", 23) == 0) {
+        step(SL_OBJ_BRIDGE_PORT, SL_BRPORT_LOWERLAYERS);
+        SL_DBG("Device.Bridging.Bridge.{i}.Port.{i}. LowerLayer:%s\n", name);
+    }
+    if (SL_COPY(psOut, kNameSize, name) != 0) return;
+    SL_DBG("L1Object Name:%s\n", psOut);
+}
+
+int sl_populateRouterObject(const char* psIPObjName, ObjList* pxList)
+{
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
+        return -1;
+    }
+    readWhole(list.p, "Device.Routing.Router.1.");
+    long count = atol(Value(list.p, SL_OBJ_ROUTER, 0, SL_ROUTER_IPV4FWD_COUNT).s);
+    SL_DBG("IPv4 Forwarding Number Of Entries: %d\n", (int)count);
+    char found[kNameSize] = "";
+    forInstances(list.p, SL_OBJ_IPV4FWD, count, [&](ObjList* o, uint32_t i) {
+        if (!sl_pathEquals(paramValue(o, SL_FWD4_INTERFACE), psIPObjName)) return true;
+        if (sl_getObjName(list.p, SL_OBJ_IPV4FWD, i, found) != 0) found[0] = '\0';
+        return false;
+    });
+    SL_DBG("sRouterObjName:%s\n", found);
+    // Nothing matched: nothing to add.
+    if (found[0] != '\0' && (pxList == nullptr || VARN_OBJECT_SET(pxList, found, 0, VARN_OBJ_MODIFY) == nullptr))
+        SL_CRIT("VARN_OBJECT_SET failed for %s\n", found);
+    return 0;
+}
+
+int sl_getRouterObject(const char* psMappingObjName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
+{
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
+        return -1;
+    }
+    readWhole(list.p, "Device.Routing.Router.1.");
+    long count = atol(Value(list.p, SL_OBJ_ROUTER, 0, SL_ROUTER_IPV4FWD_COUNT).s);
+    SL_DBG("IPv4 Forwarding Number Of Entries: %d\n", (int)count);
+    char found[kNameSize] = "";
+    forInstances(list.p, SL_OBJ_IPV4FWD, count, [&](ObjList* o, uint32_t i) {
+        const char* stat = paramValue(o, SL_FWD4_STATICROUTE);
+        const char* iface = paramValue(o, SL_FWD4_INTERFACE);
+        SL_DBG("sStaticRoute:|%s| sVal:|%s| sMappingObjName:|%s|\n", stat ? stat : "", iface ? iface : "",
+               psMappingObjName ? psMappingObjName : "");
+        if (stat == nullptr || strcmp(stat, "false") != 0 || !sl_pathEquals(iface, psMappingObjName)) return true;
+        if (sl_getObjName(list.p, SL_OBJ_IPV4FWD, i, found) != 0) found[0] = '\0';
+        return false;
+    });
+    SL_DBG("sRouterObjName:%s\n", found);
+    if (found[0] == '\0' || (unOper != VARN_OBJ_MODIFY && unOper != VARN_OBJ_DELETE)) return 0;
+    ObjList* node = pxSlData != nullptr && pxSlData->pxObjList != nullptr
+                        ? VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, unOper)
+                        : nullptr;
+    if (ppxObj != nullptr) *ppxObj = node;
+    if (node == nullptr) SL_CRIT("VARN_OBJECT_SET failed %s\n", found);
+    return 0;
+}
+
+int sl_getDhcp4ClientObject(const char* psMappingObjName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
+{
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
+        return -1;
+    }
+    readWhole(list.p, "Device.DHCPv4.");
+    long count = atol(Value(list.p, SL_OBJ_DHCPV4, 0, SL_DHCPV4_CLIENT_COUNT).s);
+    SL_DBG("DHCPv4 Client Number Of Entries: %d\n", (int)count);
+    char found[kNameSize] = "";
+    forInstances(list.p, SL_OBJ_DHCPV4_CLIENT, count, [&](ObjList* o, uint32_t i) {
+        const char* iface = paramValue(o, SL_DHCPC_INTERFACE);
+        SL_DBG("sVal:|%s| sMappingObjName:|%s|\n", iface ? iface : "", psMappingObjName ? psMappingObjName : "");
+        if (!sl_pathEquals(iface, psMappingObjName)) return true;
+        if (sl_getObjName(list.p, SL_OBJ_DHCPV4_CLIENT, i, found) != 0) found[0] = '\0';
+        return false;
+    });
+    SL_DBG("sDhcpv4ClientObjName:%s\n", found);
+    // A connection without a DHCP client has nothing to add.
+    if (found[0] == '\0') return 0;
+    if (unOper == VARN_OBJ_MODIFY || unOper == VARN_OBJ_DELETE) {
+        ObjList* node = pxSlData != nullptr && pxSlData->pxObjList != nullptr
+                            ? VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, unOper)
+                            : nullptr;
+        if (ppxObj != nullptr) *ppxObj = node;
+    }
+    if (ppxObj != nullptr && *ppxObj != nullptr) return 0;
+    SL_CRIT("VARN_OBJECT_SET failed for %s\n", found);
+    return -1;
+}
+
+int sl_getPPPObject(const char* psConnIfname, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
+{
+    if (psConnIfname == nullptr) return -1;
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
+        return -1;
+    }
+    readFiltered(list.p, "Device.PPP.Interface.", "Name", SL_DB_ANY);
+    char found[kNameSize] = "";
+    sl_forEachObj(list.p, [&](ObjList* o) {
+        sl_forEachParam(&o->xParamAnchor, [&](ParamList* p) {
+            SL_DBG("psConnIfname:|%s| pxParam->sParamName:|%s|\n", psConnIfname, p->sParamName);
+            // The last match in list order wins.
+            if (strcmp(p->sParamValue, psConnIfname) == 0 && SL_COPY(found, sizeof found, o->sObjName) != 0)
+                found[0] = '\0';
+            return true;
+        });
+        return true;
+    });
+    if (found[0] == '\0') {
+        SL_ERR("PPP Object Name not found for connection: %s\n", psConnIfname);
+        return -1;
+    }
+    SL_DBG("sPPPObjName:%s\n", found);
+    if (unOper == VARN_OBJ_MODIFY || unOper == VARN_OBJ_DELETE) {
+        ObjList* node = pxSlData != nullptr && pxSlData->pxObjList != nullptr
+                            ? VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, unOper)
+                            : nullptr;
+        if (ppxObj != nullptr) *ppxObj = node;
+    }
+    if (ppxObj != nullptr && *ppxObj != nullptr) return 0;
+    SL_CRIT("VARN_OBJECT_SET failed for %s\n", found);
+    return -1;
+}
+
+int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
+{
+    if (psPortName == nullptr) return -1;
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
+        return -1;
+    }
+    readFiltered(list.p, "Device.Bridging.Bridge.*.Port.", "Name", SL_DB_ANY);
+    char found[kNameSize] = "";
+    sl_forEachObj(list.p, [&](ObjList* o) {
+        if (o->unObjId != SL_OBJ_BRIDGE_PORT) return true;
+        const char* name = paramValue(o, SL_BRPORT_NAME);
+        SL_DBG("Bridge Port Name:%s\n", name ? name : "");
+        if (name != nullptr && strcmp(name, psPortName) == 0 && SL_COPY(found, sizeof found, o->sObjName) != 0)
+            found[0] = '\0';
+        return true;
+    });
+    SL_DBG("BridgePortObjName:%s\n", found);
+    // A port that is in no bridge has nothing to add.
+    if (found[0] == '\0') return -1;
+    if (unOper == VARN_OBJ_DELETE) {
+        ObjList* node = pxSlData != nullptr && pxSlData->pxObjList != nullptr
+                            ? VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, VARN_OBJ_DELETE)
+                            : nullptr;
+        if (ppxObj != nullptr) *ppxObj = node;
+    }
+    if (ppxObj != nullptr && *ppxObj != nullptr) return 0;
+    SL_CRIT("VARN_OBJECT_SET failed for %s\n", found);
+    return -1;
+}
+
+int sl_findUpperLayerMapping(const char* psLowerName, uint32_t unObjType, char* psOut)
+{
+    if (psLowerName == nullptr || psOut == nullptr) return -1;
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
+        return -1;
+    }
+    const char* path = nullptr;
+    switch (unObjType) {
+    case SL_OBJ_IP_IFACE: path = "Device.IP.Interface."; break;
+    case SL_OBJ_PPP_IFACE: path = "Device.PPP.Interface."; break;
+    case SL_OBJ_VLAN_TERM: path = "Device.Ethernet.VLANTermination"; break;
+    case SL_OBJ_ETH_LINK: path = "Device.Ethernet.Link"; break;
+    default: break;
+    }
+    if (path != nullptr) readFiltered(list.p, path, "LowerLayers", SL_DB_ANY);
+
+    int rc = -1;
+    sl_forEachObj(list.p, [&](ObjList* o) {
+        bool hit = false;
+        sl_forEachParam(&o->xParamAnchor, [&](ParamList* p) {
+            // One lower object only: a list of several never names it.
+            hit = sl_pathEquals(p->sParamValue, psLowerName) != 0;
+            return !hit;
+        });
+        if (!hit) return true;
+        char name[kNameSize];
+        if (SL_COPY(name, kCopySize, o->sObjName) == 0) {
+            memcpy(psOut, name, strlen(name) + 1);
+            SL_DBG("%s.LowerLayer=%s\n", psOut, psLowerName);
+            rc = 0;
+        }
+        return false;
+    });
+    return rc;
+}
+
+int sl_findPPPMapping(const char* psSrcObjName, char* psOut)
+{
+    int rc = sl_findUpperLayerMapping(psSrcObjName, SL_OBJ_PPP_IFACE, psOut);
+    if (rc == 0) SL_DBG("%s.LowerLayer=%s\n", psSrcObjName, psOut);
+    return rc;
+}
+
+int sl_findIPMapping(const char* psSrcObjName, char* psOut)
+{
+    int rc = sl_findUpperLayerMapping(psSrcObjName, SL_OBJ_IP_IFACE, psOut);
+    if (rc == 0) SL_DBG("%s.LowerLayer=%s\n", psSrcObjName, psOut);
+    return rc;
+}
+
+int sl_getMapObjFromEthVLANTermination(const char* psSrcObjName, char* psOut)
+{
+    SL_DBG("psSrcObjName:%s\n", psSrcObjName ? psSrcObjName : "");
+    if (sl_findPPPMapping(psSrcObjName, psOut) == 0) return 0;
+    return sl_findIPMapping(psSrcObjName, psOut);
+}
+
+int sl_findVLANMapping(const char* psSrcObjName, char* psOut)
+{
+    SL_DBG("psSrcObjName:%s\n", psSrcObjName ? psSrcObjName : "");
+    char vlan[kNameSize];
+    if (sl_findUpperLayerMapping(psSrcObjName, SL_OBJ_VLAN_TERM, vlan) != 0) return -1;
+    return sl_getMapObjFromEthVLANTermination(vlan, psOut);
+}
+
+int sl_getMapObjFromEthLink(const char* psSrcObjName, char* psOut)
+{
+    SL_DBG("psSrcObjName:%s\n", psSrcObjName ? psSrcObjName : "");
+    if (sl_findVLANMapping(psSrcObjName, psOut) == 0) return 0;
+    if (sl_findPPPMapping(psSrcObjName, psOut) == 0) return 0;
+    return sl_findIPMapping(psSrcObjName, psOut);
+}
+
+int sl_findEthLinkMapping(const char* psSrcObjName, char* psOut)
+{
+    SL_DBG("psSrcObjName:%s\n", psSrcObjName ? psSrcObjName : "");
+    char link[kNameSize];
+    if (sl_findUpperLayerMapping(psSrcObjName, SL_OBJ_ETH_LINK, link) != 0) return -1;
+    return sl_getMapObjFromEthLink(link, psOut);
+}
+
+int sl_getMapObjFromBridgePort(const char* psSrcObjName, char* psOut)
+{
+    SL_DBG("psSrcObjName:%s\n", psSrcObjName ? psSrcObjName : "");
+    return sl_findEthLinkMapping(psSrcObjName, psOut);
+}
+
+int sl_getMapObjFromIPv4Forwarding(const char* psSrcObjName, char* psOut)
+{
+    SL_DBG("psSrcObjName:%s\n", psSrcObjName ? psSrcObjName : "");
+    return sl_findIPMapping(psSrcObjName, psOut);
+}
+
+int sl_getMappingIPObjName(const char* psIfname, char* psOut)
+{
+    if (psIfname == nullptr || psOut == nullptr) return -1;
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
+        return -1;
+    }
+    readWhole(list.p, "Device.IP.");
+    long count = atol(Value(list.p, SL_OBJ_IP, 0, SL_IP_INTERFACE_COUNT).s);
+    SL_DBG("IP InterfaceNumberOfEntries: %d\n", (int)count);
+    if (count < 1 || count > 32766) {
+        SL_ERR("Improper value of IP InterfaceNumberOfEntries[%d]\n", (int)count);
+        return -1;
+    }
+    int rc = 1;
+    forInstances(list.p, SL_OBJ_IP_IFACE, count, [&](ObjList* o, uint32_t i) {
+        const char* name = paramValue(o, SL_IPIF_NAME);
+        if (name == nullptr || strcmp(name, psIfname) != 0) return true;
+        char objName[kNameSize];
+        rc = sl_getObjName(list.p, SL_OBJ_IP_IFACE, i, objName);
+        if (rc == 0) memcpy(psOut, objName, strlen(objName) + 1);
+        return false;
+    });
+    if (rc == 1) {
+        SL_ERR("%s not found in Device.IP. Object !!!!! \n", psIfname);
+        return -1;
+    }
+    return rc;
+}
+
+}  // extern "C"

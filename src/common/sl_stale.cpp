@@ -1,0 +1,175 @@
+// Taking down a connection that an earlier registration of its group left behind: the system is
+// told first (interface deletes, address removal), then the UCI sections go.
+#include "sl_stale.h"
+
+#include <string.h>
+
+#include "mirel.h"
+#include "sl_config_util.h"
+#include "sl_conninfo.h"
+#include "sl_format.h"
+#include "sl_lists.h"
+#include "sl_log.h"
+#include "sl_naming.h"
+#include "sl_notify_placeholders.h"
+#include "sl_notify_send.h"
+#include "sl_uci.h"
+#include "sl_utils.h"
+
+namespace {
+
+constexpr uint32_t kText = 128;
+// The lower-layer walk without enablement tests: a disabled link still yields its names.
+constexpr uint32_t kCheckNone = 2;
+
+bool validSectionName(const char* s)
+{
+    if (s == nullptr || s[0] == '\0') return false;
+    for (const char* p = s; *p != '\0'; p++) {
+        char c = *p;
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// Names taken from the database reach deletions and notifications only when they are sound.
+bool checkIfname(const char* func, const char* name)
+{
+    if (sl_cfgValidIfname(name)) return true;
+    SL_LOG_AS(SL_LOG_ERROR, func, "Invalid interface name [%s]\n", name != nullptr ? name : "");
+    return false;
+}
+
+bool checkSection(const char* func, const char* name)
+{
+    if (validSectionName(name)) return true;
+    SL_LOG_AS(SL_LOG_ERROR, func, "Invalid UCI section name [%s]\n", name != nullptr ? name : "");
+    return false;
+}
+
+// The MACVLAN device section: base, VLAN id and connection section run together, "-" removed.
+int macvlanSection(const char* func, uint8_t bVLAN, int32_t nVLANId, const char* section, const char* base,
+                   char (&out)[256])
+{
+    int rc = bVLAN ? SL_FMT_AS(func, out, sizeof out, "%s%d%s", base, nVLANId, section)
+                   : SL_FMT_AS(func, out, sizeof out, "%s%s", base, section);
+    if (rc != 0) return -1;
+    if (strchr(out, '-') != nullptr) {
+        sl_remCharFromStr(out, '-');
+        SL_LOG_AS(SL_LOG_DEBUG, func, "Modified MACVLAN Section name:%s", out);
+    }
+    return 0;
+}
+
+// The VLAN interface section: base and VLAN id run together, "-" removed.
+int vlanSection(int32_t nVLANId, const char* base, char (&out)[kText])
+{
+    if (SL_FMT_AS("sl_delOldConn", out, sizeof out, "%s%d", base, nVLANId) != 0) return -1;
+    sl_remCharFromStr(out, '-');
+    return 0;
+}
+
+void addSectionDelete(UciConfigList* list, const char* section)
+{
+    UciConfigData* d = varn_addUCIConfigData(list);
+    if (d == nullptr) return;
+    UCI_DEL(d, "config", "network");
+    UCI_DEL(d, "section", section);
+}
+
+}  // namespace
+
+extern "C" {
+
+int sl_delOldConn(SlData* pxRemoval, const char* psIfname, const char* psLowerLayer, const char* psUCISection,
+                  ObjList* pxNwHwList)
+{
+    if (pxRemoval == nullptr || psIfname == nullptr || psLowerLayer == nullptr || psUCISection == nullptr)
+        return -1;
+    SL_DBG("Deleting UCI Sections related to connection %s created on: %s", psUCISection, psLowerLayer);
+
+    char l1[kText] = {0};
+    uint8_t bLinkEnabled = 0, bVLAN = 0, bMACVLAN = 0, bMACCloning = 0;
+    int32_t nVLANId = -1;
+    char vlanType[kText] = {0};
+    char base[kText] = {0};
+    char mac[32] = {0};
+    int rc = sl_getConnInfoFromDBConfig(psLowerLayer, kCheckNone, pxNwHwList, l1, &bLinkEnabled, &bVLAN, &nVLANId,
+                                        vlanType, &bMACVLAN, base, &bMACCloning, mac);
+    if (rc != 0) {
+        SL_ERR("sl_getConnInfoFromDBConfig() returned failure");
+        return rc;
+    }
+
+    char device[kText] = {0};
+    sl_getWANIfaceName(bVLAN, nVLANId, vlanType, bMACVLAN, psUCISection, base, device);
+
+    // Every name is checked before the system hears of the removal, so that a refused name
+    // leaves nothing half done.
+    char vlanSec[kText] = {0};
+    char macvlanSec[256] = {0};
+    if (!checkIfname(__func__, psIfname) || !checkIfname(__func__, device) || !checkSection(__func__, psUCISection))
+        return -1;
+    if (bVLAN && (vlanSection(nVLANId, base, vlanSec) != 0 || !checkSection(__func__, vlanSec))) return -1;
+    if (bMACVLAN && (macvlanSection(__func__, bVLAN, nVLANId, psUCISection, base, macvlanSec) != 0 ||
+                     !checkSection(__func__, macvlanSec)))
+        return -1;
+
+    if (strncmp(psIfname, "ppp", 3) == 0) sl_sendIfaceDeleteNotification(psIfname);
+    sl_sendIfaceDeleteNotification(device);
+
+    ParamList* params = VARN_CREATE_PARAM();
+    if (params == nullptr) {
+        SL_ERR("VARN_CREATE_PARAM() Failed");
+    } else {
+        VARN_PARAM_ONLY_SET(params, "connname", psUCISection);
+        VARN_PARAM_ONLY_SET(params, "conn_ifname", psIfname);
+        VARN_PARAM_ONLY_SET(params, "device", device);
+        pxRemoval->pxNotifyParams = params;
+        if (sl_handleIfaceIpaddrRem(pxRemoval) != 0) SL_ERR("sl_handleIfaceIpaddrRem() Returned Error");
+        pxRemoval->pxNotifyParams = nullptr;
+        varn_delParam(params, 4);
+    }
+
+    UciConfigList* list = VARN_CREATE_CONFIG();
+    if (list == nullptr) SL_ERR("VARN_CREATE_CONFIG Failed.");
+    if (list != nullptr) addSectionDelete(list, psUCISection);
+
+    sl_deleteWANIface(bVLAN, nVLANId, vlanType, bMACVLAN, psUCISection, base, bMACCloning);
+
+    if (bVLAN && list != nullptr) addSectionDelete(list, vlanSec);
+    if (list != nullptr) UCI_COMMIT("network", list);
+    return 0;
+}
+
+void sl_deleteWANIface(uint8_t bVLAN, int32_t nVLANId, const char* psVLANType, uint8_t bMACVLAN,
+                       const char* psUCISection, const char* psBaseIface, uint8_t bMACCloning)
+{
+    const char* section = psUCISection != nullptr ? psUCISection : "";
+    const char* base = psBaseIface != nullptr ? psBaseIface : "";
+    if (bMACVLAN) {
+        char device[kText] = {0};
+        sl_getWANIfaceName(bVLAN ? 1 : 0, nVLANId, psVLANType, 1, section, base, device);
+        char macvlanSec[256] = {0};
+        if (macvlanSection(__func__, bVLAN, nVLANId, section, base, macvlanSec) != 0) return;
+        if (!checkIfname(__func__, device) || !checkSection(__func__, macvlanSec)) return;
+
+        SL_DBG("Releasing macaddress for %s", device);
+        mirel_removeNextMacaddr(device);
+
+        UciConfigList* list = VARN_CREATE_CONFIG();
+        if (list == nullptr) {
+            SL_ERR("VARN_CREATE_CONFIG Failed.");
+        } else {
+            addSectionDelete(list, macvlanSec);
+            UCI_COMMIT("network", list);
+        }
+    }
+    if (bMACCloning) {
+        SL_DBG("Sending NOTIFY_MACCLONE_PCE_RULE Notification ...");
+        sl_sendAddRemMACClonePCERule(0);
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,331 @@
+// VLAN and MACVLAN interfaces under connections, written into UCI "network".
+#include "sl_wan_iface.h"
+
+#include <string.h>
+
+#include <initializer_list>
+
+#include "mirel.h"
+#include "sl_cpu_conf.h"
+#include "sl_format.h"
+#include "sl_lists.h"
+#include "sl_log.h"
+#include "sl_naming.h"
+#include "sl_notify_send.h"
+#include "sl_uci.h"
+#include "sl_utils.h"
+#include "sl_vendor.h"
+
+namespace {
+
+constexpr size_t kNameSize = 128;
+constexpr size_t kSectionSize = 256;
+constexpr size_t kMacSize = 32;
+
+const char* orEmpty(const char* s) { return s != nullptr ? s : ""; }
+
+bool is8021q(const char* psVLANType) { return strcmp(orEmpty(psVLANType), "8021q") == 0; }
+
+// Interface names that reach the configuration: 1 to 15 of [A-Za-z0-9_.@-], not "." or "..".
+bool validIfname(const char* psName)
+{
+    size_t n = strnlen(psName, 16);
+    if (n == 0 || n > 15) return false;
+    if (strcmp(psName, ".") == 0 || strcmp(psName, "..") == 0) return false;
+    for (size_t i = 0; i < n; i++) {
+        char c = psName[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '.' || c == '@' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// UCI section names: [A-Za-z0-9_]+.
+bool validSection(const char* psName)
+{
+    if (psName[0] == '\0') return false;
+    for (const char* p = psName; *p != '\0'; p++) {
+        char c = *p;
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool checkIfname(const char* psFunc, const char* psName)
+{
+    if (validIfname(psName)) return true;
+    SL_LOG_AS(SL_LOG_ERROR, psFunc, "Invalid interface name [%s]\n", psName);
+    return false;
+}
+
+bool checkSection(const char* psFunc, const char* psName)
+{
+    if (validSection(psName)) return true;
+    SL_LOG_AS(SL_LOG_ERROR, psFunc, "Invalid UCI section name [%s]\n", psName);
+    return false;
+}
+
+// The three names of one VLAN: its device, its interface section and its device section.
+struct VlanNames {
+    char sDevice[kNameSize] = {0};
+    char sIfaceSection[kSectionSize] = {0};
+    char sDeviceSection[kSectionSize] = {0};
+};
+
+// Builds and checks the VLAN names; the sections lose every '-', the device keeps them.
+int buildVlanNames(const char* psFunc, const char* psBaseIface, int32_t nVLANId, const char* psVLANType,
+                   VlanNames& n)
+{
+    if (!checkIfname(psFunc, psBaseIface)) return -1;
+    if (is8021q(psVLANType)) {
+        if (SL_FMT_AS(psFunc, n.sDevice, sizeof n.sDevice, "%s.%d", psBaseIface, nVLANId) != 0) return -1;
+    } else {
+        if (SL_FMT_AS(psFunc, n.sDevice, sizeof n.sDevice, "%s-%d", psBaseIface, nVLANId) != 0) return -1;
+    }
+    if (SL_FMT_AS(psFunc, n.sIfaceSection, sizeof n.sIfaceSection, "%s%d", psBaseIface, nVLANId) != 0) return -1;
+    if (SL_FMT_AS(psFunc, n.sDeviceSection, sizeof n.sDeviceSection, "%s_%d", psBaseIface, nVLANId) != 0) return -1;
+    for (char* s : {n.sIfaceSection, n.sDeviceSection}) {
+        if (strchr(s, '-') == nullptr) continue;
+        sl_remCharFromStr(s, '-');
+        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Modified VLAN Section name:%s\n", s);
+    }
+    if (!checkIfname(psFunc, n.sDevice)) return -1;
+    if (!checkSection(psFunc, n.sIfaceSection) || !checkSection(psFunc, n.sDeviceSection)) return -1;
+    return 0;
+}
+
+// The pair of identity keys and the section type/name of an added section.
+UciConfigData* addSection(UciConfigList* pxList, const char* psType, const char* psName, uint8_t bEnable)
+{
+    UciConfigData* d = varn_addUCIConfigData(pxList);
+    if (d == nullptr) return nullptr;
+    UCI_VERIFY_ADD(d, "config", "network", 1, 8, bEnable);
+    UCI_VERIFY_ADD(d, "type", psType, 1, 20, bEnable);
+    UCI_VERIFY_ADD(d, "name", psName, 1, kSectionSize, bEnable);
+    return d;
+}
+
+void addCpuConf(UciConfigData* d, uint8_t bEnable)
+{
+    if (!xCpuConf.enable) return;
+    UCI_VERIFY_ADD(d, "rps", xCpuConf.rps, 0, sizeof xCpuConf.rps, bEnable);
+    UCI_VERIFY_ADD(d, "xps", xCpuConf.xps, 0, sizeof xCpuConf.xps, bEnable);
+}
+
+// The VLAN interface section, and for 802.1ad the device section that carries the address.
+int writeVlanSections(UciConfigList* pxList, const VlanNames& n, const char* psBaseIface, int32_t nVLANId,
+                      const char* psVLANType, const char* psMac, uint8_t bEnable)
+{
+    UciConfigData* d = addSection(pxList, "interface", n.sIfaceSection, bEnable);
+    if (d == nullptr) return -1;
+    UCI_VERIFY_ADD(d, "ifname", n.sDevice, 0, kNameSize, bEnable);
+    if (is8021q(psVLANType)) {
+        UCI_VERIFY_ADD(d, "enable_vlan", "1", 0, 2, bEnable);
+        UCI_VERIFY_ADD(d, "macaddr", psMac, 0, kMacSize, bEnable);
+        addCpuConf(d, bEnable);
+        return 0;
+    }
+    UCI_VERIFY_ADD(d, "proto", "none", 0, 5, bEnable);
+    UCI_VERIFY_ADD(d, "auto", "1", 0, 2, bEnable);
+    addCpuConf(d, bEnable);
+
+    char sVid[12];
+    if (SL_FMT(sVid, sizeof sVid, "%d", nVLANId) != 0) return -1;
+    d = addSection(pxList, "device", n.sDeviceSection, bEnable);
+    if (d == nullptr) return -1;
+    UCI_VERIFY_ADD(d, "type", psVLANType, 0, kNameSize, bEnable);
+    UCI_VERIFY_ADD(d, "name", n.sDevice, 0, kNameSize, bEnable);
+    UCI_VERIFY_ADD(d, "ifname", psBaseIface, 0, kNameSize, bEnable);
+    UCI_VERIFY_ADD(d, "vid", sVid, 0, sizeof sVid, bEnable);
+    UCI_VERIFY_ADD(d, "macaddr", psMac, 0, kMacSize, bEnable);
+    addCpuConf(d, bEnable);
+    return 0;
+}
+
+// A pool address for a new VLAN device: 0 and the address, or the pool's status.
+int takeVlanAddress(const char* psFunc, const char* psDevice, bool bGlobal, char* psMac)
+{
+    if (bGlobal)
+        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Requesting global macaddress for %s\n", psDevice);
+    else
+        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Requesting local macaddress for %s\n", psDevice);
+    int rc = mirel_getNextMacaddr(psDevice, bGlobal ? 1 : 0, psMac);
+    if (rc != 0) {
+        SL_LOG_AS(SL_LOG_ERROR, psFunc, "Fetching Next MacAddress Failed !!!! \n");
+        return rc;
+    }
+    psMac[kMacSize - 1] = '\0';
+    SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Macaddress for %s is %s\n", psDevice, psMac);
+    return 0;
+}
+
+int commitNetwork(SlConfigListGuard& list)
+{
+    int rc = UCI_COMMIT("network", list.p);
+    list.p = nullptr;  // released by the commit
+    return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, uint32_t bMACVLAN,
+                      const char* psUCISection, char* psBaseIface, ObjList* pxObjList, uint8_t bEnable,
+                      char* psIfname, uint8_t bMACCloning, char* psMacAddr)
+{
+    if (psBaseIface == nullptr || psIfname == nullptr) return -1;
+    const char* section = orEmpty(psUCISection);
+    SL_DBG("bVLAN:%d nVLANId:%d psVLANType:%s bMACVLAN:%d psUCISection:%s psBaseIface:%s bMACCloning:%d\n", bVLAN,
+           nVLANId, orEmpty(psVLANType), bMACVLAN, section, psBaseIface, bMACCloning);
+    SlConfigListGuard list(VARN_CREATE_CONFIG());
+    if (list.p == nullptr) return -1;
+
+    // Every name is built and checked, and a cloned address checked, before anything is taken
+    // from the pool, announced or written.
+    VlanNames vlan;
+    char sMacvlanSection[kSectionSize] = {0};
+    char sMacvlanIfname[kNameSize] = {0};
+    if (bVLAN && buildVlanNames(__func__, psBaseIface, nVLANId, psVLANType, vlan) != 0) return -1;
+    if (bMACVLAN) {
+        if (!checkIfname(__func__, psBaseIface)) return -1;
+        int rc = bVLAN ? SL_FMT(sMacvlanSection, sizeof sMacvlanSection, "%s%d%s", psBaseIface, nVLANId, section)
+                       : SL_FMT(sMacvlanSection, sizeof sMacvlanSection, "%s%s", psBaseIface, section);
+        if (rc != 0) return -1;
+        if (strchr(sMacvlanSection, '-') != nullptr) {
+            sl_remCharFromStr(sMacvlanSection, '-');
+            SL_DBG("Modified MACVLAN Section name:%s\n", sMacvlanSection);
+        }
+        if (!checkSection(__func__, section) || !checkSection(__func__, sMacvlanSection)) return -1;
+        sl_getWANIfaceName(bVLAN ? 1 : 0, nVLANId, psVLANType, 1, section, psBaseIface, sMacvlanIfname);
+        if (!checkIfname(__func__, sMacvlanIfname)) return -1;
+    }
+    char sClone[kMacSize] = {0};
+    if (bMACVLAN && bMACCloning) {
+        SL_DBG("MAC Cloning address %s !!\n", orEmpty(psMacAddr));
+        strncpy(sClone, orEmpty(psMacAddr), sizeof sClone - 1);
+        int rc = mirel_isValidMacAddress(sClone);
+        if (rc != 0) {
+            SL_ERR("MAC Cloning for address %s failed!!\n", sClone);
+            return rc;
+        }
+    }
+
+    if (bVLAN) {
+        if (UCI_GET_VAL("network", vlan.sIfaceSection, "interface") > 0) {
+            SL_DBG("VLAN Section for %s[%s] existing.\n", vlan.sDevice, vlan.sIfaceSection);
+        } else {
+            SL_DBG("Adding new VLAN interface %s to the system ...\n", vlan.sDevice);
+            char sMac[kMacSize] = {0};
+            int rc = takeVlanAddress(__func__, vlan.sDevice, !bMACVLAN, sMac);
+            if (rc != 0) return rc;
+            if (writeVlanSections(list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0) {
+                mirel_removeNextMacaddr(vlan.sDevice);
+                return -1;
+            }
+        }
+        sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, pxObjList, 1);
+        // The connection sits on the VLAN device from here on.
+        memcpy(psBaseIface, vlan.sDevice, strlen(vlan.sDevice) + 1);
+    }
+
+    if (!bMACVLAN) {
+        if (psIfname != psBaseIface) memmove(psIfname, psBaseIface, strnlen(psBaseIface, kNameSize - 1) + 1);
+        psIfname[kNameSize - 1] = '\0';
+    } else {
+        memcpy(psIfname, sMacvlanIfname, strlen(sMacvlanIfname) + 1);
+        char sMac[kMacSize] = {0};
+        if (bMACCloning) {
+            SL_DBG("Releasing macaddress for %s\n", psIfname);
+            mirel_removeNextMacaddr(psIfname);
+            memcpy(sMac, sClone, sizeof sMac);
+        } else {
+            SL_DBG("Requesting global macaddress for %s\n", psIfname);
+            if (mirel_getNextMacaddr(psIfname, 1, sMac) == 0) {
+                sMac[kMacSize - 1] = '\0';
+                if (psMacAddr != nullptr) memcpy(psMacAddr, sMac, strlen(sMac) + 1);
+            } else {
+                SL_ERR("Fetching Next MacAddress Failed !!!! will use random Macaddress\n");
+                sMac[0] = '\0';
+            }
+        }
+        SL_DBG("Macaddress for %s is %s\n", psIfname, sMac);
+        UciConfigData* d = addSection(list.p, "device", sMacvlanSection, bEnable);
+        if (d == nullptr) return -1;
+        UCI_VERIFY_ADD(d, "type", "macvlan", 0, 8, bEnable);
+        UCI_VERIFY_ADD(d, "name", psIfname, 0, kNameSize, bEnable);
+        UCI_VERIFY_ADD(d, "ifname", psBaseIface, 0, kNameSize, bEnable);
+        UCI_VERIFY_ADD(d, "macaddr", sMac, 0, kMacSize, bEnable);
+        addCpuConf(d, bEnable);
+    }
+
+    commitNetwork(list);
+    if (bMACCloning) {
+        SL_DBG("Sending NOTIFY_MACCLONE_PCE_RULE Notification ...\n");
+        sl_sendAddRemMACClonePCERule(1);
+    }
+    return 0;
+}
+
+int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char* psVLANType, uint32_t bWAN,
+                           uint8_t bMACVLAN, uint8_t bAdd, uint8_t bEnable)
+{
+    if (psBaseIface == nullptr) return -1;
+    SlConfigListGuard list(VARN_CREATE_CONFIG());
+    if (list.p == nullptr) return -1;
+    VlanNames vlan;
+    if (buildVlanNames(__func__, psBaseIface, nVLANId, psVLANType, vlan) != 0) return -1;
+
+    if (bAdd) {
+        if (UCI_GET_VAL("network", vlan.sIfaceSection, "interface") > 0) {
+            SL_DBG("VLAN Section for %s[%s] existing.\n", vlan.sDevice, vlan.sIfaceSection);
+        } else {
+            SL_DBG("Adding new VLAN interface %s to the system ...\n", vlan.sDevice);
+            char sMac[kMacSize] = {0};
+            int rc = takeVlanAddress(__func__, vlan.sDevice, bWAN != 0 && !bMACVLAN, sMac);
+            if (rc != 0) return rc;
+            if (writeVlanSections(list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0) {
+                mirel_removeNextMacaddr(vlan.sDevice);
+                return -1;
+            }
+        }
+        sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, nullptr, 1);
+    } else {
+        SL_DBG("Releasing macaddress for %s\n", vlan.sDevice);
+        mirel_removeNextMacaddr(vlan.sDevice);
+        UciConfigData* d = varn_addUCIConfigData(list.p);
+        if (d == nullptr) return -1;
+        UCI_DEL(d, "config", "network");
+        UCI_DEL(d, "section", vlan.sIfaceSection);
+        if (strcmp(orEmpty(psVLANType), "8021ad") == 0) {
+            d = varn_addUCIConfigData(list.p);
+            if (d == nullptr) return -1;
+            UCI_DEL(d, "config", "network");
+            UCI_DEL(d, "section", vlan.sDeviceSection);
+        }
+        sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, nullptr, 0);
+    }
+    commitNetwork(list);
+    return 0;
+}
+
+int sl_handleVLANAddRemEvent(const char* psBaseIface, int32_t nVLANId, const char* psVLANType, ObjList* pxObjList,
+                             uint8_t bAdd)
+{
+    const char* base = orEmpty(psBaseIface);
+    char sKind[kNameSize] = {0};
+    char sMode[kNameSize] = {0};
+    sl_getIfaceModeType(base, pxObjList, sKind, sMode);
+    char sDevice[kNameSize];
+    int rc = is8021q(psVLANType) ? SL_FMT(sDevice, sizeof sDevice, "%s.%d", base, nVLANId)
+                                 : SL_FMT(sDevice, sizeof sDevice, "%s-%d", base, nVLANId);
+    if (rc != 0) return -1;
+    SL_DBG("Conn Name:|%s| Base Interface Name:|%s| VLAN Id:|%d| Connection Type:|%s| Mode:|%s|\n", sDevice, base,
+           nVLANId, sKind, sMode);
+    sl_sendVLANAddRemNotification(nVLANId, bAdd, base, sKind, sMode);
+    return 0;
+}
+
+}  // extern "C"

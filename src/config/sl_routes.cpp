@@ -1,0 +1,351 @@
+// Static IPv4 and IPv6 routes of the routing table as UCI "network" route sections.
+#include "sl_routes.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "sl_config_util.h"
+#include "sl_cpu_conf.h"
+#include "sl_format.h"
+#include "sl_ids.h"
+#include "sl_lists.h"
+#include "sl_log.h"
+#include "sl_lookup.h"
+#include "sl_tocall.h"
+#include "sl_uci.h"
+#include "sl_utils.h"
+
+namespace {
+
+const char kIPv4FwdPrefix[] = "Device.Routing.Router.1.IPv4Forwarding.";
+const char kIPv6FwdPrefix[] = "Device.Routing.Router.1.IPv6Forwarding.";
+const char kIPIfacePrefix[] = "Device.IP.Interface.";
+
+// The entry's instance text behind the prefix, up to the next ".". Only letters and digits are
+// taken, so that every route name stays a valid section name and "route<n>" can never take the
+// "route6_<n>" form of an IPv6 route.
+bool instanceOf(const char* objName, const char* prefix, char (&out)[128])
+{
+    const char* at = objName != nullptr ? strstr(objName, prefix) : nullptr;
+    if (at == nullptr) return false;
+    const char* p = at + strlen(prefix);
+    size_t n = 0;
+    while (p[n] != '\0' && p[n] != '.') {
+        char c = p[n];
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!ok || n + 1 >= sizeof out) return false;
+        out[n] = c;
+        n++;
+    }
+    out[n] = '\0';
+    return n > 0;
+}
+
+ObjList* dbFilter(ObjList* list, const char* path, const char* p1, const char* p2)
+{
+    char info[SL_DB_INFO_SIZE];
+    memset(info, 0, sizeof info);
+    if (p2 == nullptr)
+        pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_FILTER, p1, SL_DB_ANY, (const char*)nullptr);
+    else
+        pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_FILTER, p1, SL_DB_ANY, p2, SL_DB_ANY,
+                                   (const char*)nullptr);
+    return list;
+}
+
+const char* valueOf(ObjList* obj, uint16_t paramId)
+{
+    ParamList* p = sl_cfgParam(obj, paramId);
+    return p != nullptr ? p->sParamValue : "";
+}
+
+// The UCI section of the LAN or WAN connection whose ConnectionName is ifname; "" when none.
+int connectionSection(const char* ifname, bool lan, char (&device)[128])
+{
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed");
+        return -1;
+    }
+    dbFilter(list.p, lan ? "Device.X_KOMBEX_COM_NwHardware.LANConnection." : "Device.X_KOMBEX_COM_NwHardware.WANConnection.",
+             "ConnectionName", "UciSection");
+    const uint16_t objId = lan ? SL_OBJ_LANCONN : SL_OBJ_WANCONN;
+    const uint16_t nameId = lan ? SL_LANCONN_NAME : SL_WANCONN_NAME;
+    const uint16_t sectionId = lan ? SL_LANCONN_UCISECTION : SL_WANCONN_UCISECTION;
+    int count = 0;
+    for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
+        if (o->unObjId != objId) continue;
+        count++;
+        const char* name = valueOf(o, nameId);
+        SL_DBG("sVal:|%s| sParamValue:|%s| nObjCount:%d", ifname, name, count);
+        if (strcmp(name, ifname) == 0) return SL_COPY(device, sizeof device, valueOf(o, sectionId));
+    }
+    return 0;
+}
+
+// Maps a route's Interface value to the UCI section of its connection. For a value that is an
+// interface name, rename gets its IP interface's object name (empty when there is none).
+int mapInterface(const ParamList* ifParam, char (&device)[128], bool& lanRoute, char (&rename)[128])
+{
+    char ifname[128] = {0};
+    char mapped[128] = {0};
+    const char* value = ifParam->sParamValue;
+    if (strncmp(value, kIPIfacePrefix, sizeof kIPIfacePrefix - 1) == 0) {
+        SlObjListGuard list(VARN_CREATE_OBJ());
+        if (list.p == nullptr) {
+            SL_ERR("VARN_CREATE_OBJ() Failed");
+            return -1;
+        }
+        dbFilter(list.p, value, "Name", nullptr);
+        VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_NAME, ifname);
+        if (SL_COPY(mapped, sizeof mapped, value) != 0) return -1;
+    } else {
+        if (SL_COPY(ifname, sizeof ifname, value) != 0) return -1;
+        SlObjListGuard list(VARN_CREATE_OBJ());
+        if (list.p == nullptr) {
+            SL_ERR("VARN_CREATE_OBJ() Failed");
+            return -1;
+        }
+        dbFilter(list.p, kIPIfacePrefix, "Name", nullptr);
+        for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
+            if (o->unObjId != SL_OBJ_IP_IFACE) continue;
+            const char* name = valueOf(o, SL_IPIF_NAME);
+            SL_DBG("Interface Name:|%s| IP Interface Name:|%s|", ifname, name);
+            if (strcmp(name, ifname) != 0) continue;
+            size_t len = strlen(o->sObjName);
+            bool dotted = len > 0 && o->sObjName[len - 1] == '.';
+            if (SL_FMT(mapped, sizeof mapped, "%s%s", o->sObjName, dotted ? "" : ".") != 0) return -1;
+            break;
+        }
+        memcpy(rename, mapped, sizeof rename);
+    }
+    SL_DBG("Connection Interface Name: %s Mapping IP ObjName:%s", ifname, mapped);
+    lanRoute = strncmp(ifname, "br-lan", 6) == 0;
+    if (connectionSection(ifname, lanRoute, device) != 0) return -1;
+    SL_DBG("Connection UCI Section Name:%s", device);
+    return 0;
+}
+
+// Copies an address of the entry and checks it; -1 (logged with the given line) when invalid.
+#define TAKE_IPV4(buf, param, invalidLine)                                                      \
+    __extension__({                                                                            \
+        int rcTake_ = SL_COPY(buf, sizeof buf, (param)->sParamValue);                          \
+        if (rcTake_ == 0 && sl_validateIPv4Addr(buf) != 0) {                                   \
+            SL_DBG(invalidLine, buf);                                                          \
+            rcTake_ = -1;                                                                      \
+        }                                                                                      \
+        rcTake_;                                                                               \
+    })
+
+// true when another IPv4 forwarding entry of the database has this destination (also when the
+// entries cannot be read).
+bool duplicateRoute(const char* objName, const char* dest)
+{
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_OBJ() Failed");
+        return true;
+    }
+    dbFilter(list.p, kIPv4FwdPrefix, "DestIPAddress", nullptr);
+    for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
+        if (o->unObjId != SL_OBJ_IPV4FWD || sl_pathEquals(o->sObjName, objName)) continue;
+        const char* existing = valueOf(o, SL_FWD4_DESTIP);
+        SL_DBG("Existing Static Route:|%s| New Static Route:|%s|", existing, dest);
+        if (strcmp(existing, dest) == 0) {
+            SL_ERR("Duplicate static route found.");
+            return true;
+        }
+    }
+    return false;
+}
+
+// The entry names its interface by object, as the data model wants; done once the route stands.
+void applyRename(ParamList* ifParam, const char (&rename)[128])
+{
+    if (ifParam != nullptr && rename[0] != '\0') memcpy(ifParam->sParamValue, rename, strlen(rename) + 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+int sl_setStaticRoute(const char* psSection, const char* psIface, const char* psTarget, const char* psNetmask,
+                      const char* psGateway, uint8_t bEnable)
+{
+    if (psSection == nullptr) return -1;
+    const char* iface = psIface != nullptr ? psIface : "";
+    const char* target = psTarget != nullptr ? psTarget : "";
+    const char* mask = psNetmask != nullptr ? psNetmask : "";
+    const char* gw = psGateway != nullptr ? psGateway : "";
+    SL_DBG("uci_section:|%s| ifname:|%s| target:|%s| netmask:|%s| gateway:|%s|", psSection, iface, target, mask, gw);
+    UciConfigList* list = VARN_CREATE_CONFIG();
+    if (list == nullptr) return -1;
+    UciConfigData* d = varn_addUCIConfigData(list);
+    if (d == nullptr) {
+        varn_delConf(list);
+        return -1;
+    }
+    UCI_VERIFY_ADD(d, "config", "network", 1, 8, bEnable);
+    UCI_VERIFY_ADD(d, "type", "route", 1, 6, bEnable);
+    UCI_VERIFY_ADD(d, "name", psSection, 1, 128, bEnable);
+    UCI_VERIFY_ADD(d, "interface", iface, 0, 128, bEnable);
+    UCI_VERIFY_ADD(d, "target", target, 0, 128, bEnable);
+    UCI_VERIFY_ADD(d, "netmask", mask, 0, 128, bEnable);
+    UCI_VERIFY_ADD(d, "gateway", gw, 0, 128, bEnable);
+    sl_cfgCpuSteering(d, bEnable);
+    UCI_COMMIT("network", list);
+    return 0;
+}
+
+void sl_setStaticIPv6Route(const char* psSection, const char* psIface, const char* psTarget, const char* psNextHop,
+                           uint8_t bEnable)
+{
+    if (psSection == nullptr) return;
+    const char* iface = psIface != nullptr ? psIface : "";
+    const char* target = psTarget != nullptr ? psTarget : "";
+    const char* hop = psNextHop != nullptr ? psNextHop : "";
+    SL_DBG("uci_section:|%s| ifname:|%s| target:|%s| nexthop:|%s|", psSection, iface, target, hop);
+    UciConfigList* list = VARN_CREATE_CONFIG();
+    if (list == nullptr) return;
+    UciConfigData* d = varn_addUCIConfigData(list);
+    if (d == nullptr) {
+        varn_delConf(list);
+        return;
+    }
+    UCI_VERIFY_ADD(d, "config", "network", 1, 8, bEnable);
+    UCI_VERIFY_ADD(d, "type", "route6", 1, 7, bEnable);
+    UCI_VERIFY_ADD(d, "name", psSection, 1, 128, bEnable);
+    UCI_VERIFY_ADD(d, "interface", iface, 0, 128, bEnable);
+    UCI_VERIFY_ADD(d, "target", target, 0, 128, bEnable);
+    UCI_VERIFY_ADD(d, "nextHop", hop, 0, 128, bEnable);
+    sl_cfgCpuSteering(d, bEnable);
+    UCI_COMMIT("network", list);
+}
+
+int sl_delStaticRoute(const char* psSection)
+{
+    if (psSection == nullptr) return -1;
+    SL_DBG("uci_section to be removed:|%s|", psSection);
+    UciConfigList* list = VARN_CREATE_CONFIG();
+    if (list == nullptr) return -1;
+    UciConfigData* d = varn_addUCIConfigData(list);
+    if (d == nullptr) {
+        varn_delConf(list);
+        return -1;
+    }
+    UCI_DEL(d, "config", "network");
+    UCI_DEL(d, "section", psSection);
+    return UCI_COMMIT("network", list);
+}
+
+int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNameSize, uint32_t bOper)
+{
+    if (psObjName == nullptr) return -1;
+    char instance[128];
+    if (!instanceOf(psObjName, kIPv4FwdPrefix, instance)) {
+        printf("Unable to get IPv4Forwarding Index from %s\n", psObjName);
+        fflush(stdout);
+        return -1;
+    }
+    char section[128];
+    if (SL_FMT(section, sizeof section, "route%s", instance) != 0) return -1;
+    SL_DBG("sUCISection:%s", section);
+    if (bOper == 0) {
+        sl_delStaticRoute(section);
+        return 0;
+    }
+
+    char dest[128] = {0};
+    char mask[128] = {0};
+    char gw[128] = {0};
+    ParamList* ifParam = nullptr;
+    for (ObjList* o = sl_cfgFirstObj(pxList); o != nullptr; o = sl_cfgNextObj(pxList, o)) {
+        for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
+            int rc = 0;
+            switch (p->unParamId) {
+            case SL_FWD4_DESTIP:
+                rc = TAKE_IPV4(dest, p, "[Static Route] Invalid Value of Desination IP Address:%s");
+                break;
+            case SL_FWD4_DESTMASK: rc = TAKE_IPV4(mask, p, "[Static Route] Invalid Value of Subnet Mask:%s"); break;
+            case SL_FWD4_GATEWAY:
+                rc = TAKE_IPV4(gw, p, "[Static Route] Invalid Value of Gateway IP Address:%s");
+                break;
+            case SL_FWD4_INTERFACE: ifParam = p; break;
+            default: break;
+            }
+            if (rc != 0) return -1;
+        }
+    }
+
+    char device[128] = {0};
+    char rename[128] = {0};
+    bool lanRoute = false;
+    if (ifParam != nullptr && mapInterface(ifParam, device, lanRoute, rename) != 0) return -1;
+    if (!lanRoute && strcmp(dest, "0.0.0.0") == 0) {
+        SL_ERR("Static route against 0.0.0.0 network is not allowed");
+        return -260;
+    }
+    SL_DBG("DestIP:%s NetMask:%s GatewayIP:%s Device:%s bOper:%d", dest, mask, gw, device, 1);
+    if (sl_validateNwAddrNetmaskSet(dest, mask) != 0) {
+        if (SL_COPY(psObjName, unObjNameSize, "Rejecting as improper combination of Network address and Subnetmask") !=
+            0)
+            return -1;
+        return -217;
+    }
+    if (duplicateRoute(psObjName, dest)) {
+        if (SL_COPY(psObjName, unObjNameSize, "Rejecting as duplicate Static Route") != 0) return -1;
+        return -217;
+    }
+    applyRename(ifParam, rename);
+    return sl_setStaticRoute(section, device, dest, mask, gw, 1);
+}
+
+int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*unObjNameSize*/, uint32_t bOper)
+{
+    if (psObjName == nullptr) return -1;
+    char instance[128];
+    if (!instanceOf(psObjName, kIPv6FwdPrefix, instance)) {
+        printf("Unable to get IPv6Forwarding Index from %s\n", psObjName);
+        fflush(stdout);
+        return -1;
+    }
+    // "route6%s" would give IPv6Forwarding.7 the name of IPv4Forwarding.67 ("route67").
+    char section[128];
+    if (SL_FMT(section, sizeof section, "route6_%s", instance) != 0) return -1;
+    SL_DBG("sUCISection:%s", section);
+    if (bOper == 0) {
+        sl_delStaticRoute(section);
+        return 0;
+    }
+
+    char target[128] = {0};
+    char hop[128] = {0};
+    ParamList* ifParam = nullptr;
+    for (ObjList* o = sl_cfgFirstObj(pxList); o != nullptr; o = sl_cfgNextObj(pxList, o)) {
+        for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
+            int rc = 0;
+            if (p->unParamId == SL_FWD6_DESTPREFIX)
+                rc = SL_COPY(target, sizeof target, p->sParamValue);
+            else if (p->unParamId == SL_FWD6_NEXTHOP)
+                rc = SL_COPY(hop, sizeof hop, p->sParamValue);
+            else if (p->unParamId == SL_FWD6_INTERFACE)
+                ifParam = p;
+            if (rc != 0) return -1;
+        }
+    }
+
+    char device[128] = {0};
+    char rename[128] = {0};
+    bool lanRoute = false;
+    if (ifParam != nullptr && mapInterface(ifParam, device, lanRoute, rename) != 0) return -1;
+    if (!lanRoute && strcmp(target, "00:00:00:00:00:00:00:00") == 0) {
+        SL_ERR("Static IPv6 route against 00:00:00:00:00:00:00:00 network is not allowed");
+        return -260;
+    }
+    SL_DBG("DestIPPREFIX:%s NexthopIP:%s Device:%s bOperIPv6:%d", target, hop, device, 1);
+    applyRename(ifParam, rename);
+    sl_setStaticIPv6Route(section, device, target, hop, 1);
+    return 0;
+}
+
+}  // extern "C"

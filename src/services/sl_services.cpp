@@ -1,0 +1,67 @@
+// Interim network services: each entry records its call and succeeds, until the DNS relay and
+// the IPv6 LAN side are built.
+#include "sl_services.h"
+
+#include <string>
+#include <vector>
+
+#include "sl_lists.h"
+#include "sl_log.h"
+
+namespace {
+
+std::vector<std::string>& journal()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+}  // namespace
+
+extern "C" {
+
+int sl_initDNS(void)
+{
+    SL_DBG("DNS relay start requested\n");
+    journal().emplace_back("sl_initDNS");
+    return 0;
+}
+
+int sl_IPv6Init(void)
+{
+    SL_DBG("IPv6 LAN start requested\n");
+    journal().emplace_back("sl_IPv6Init");
+    return 0;
+}
+
+int dns_notify(SlData* pxSldata, SlNotifyRecord* pxRecord)
+{
+    uint32_t unId = pxRecord != nullptr ? pxRecord->unNotifyId : 0;
+    if (pxSldata == nullptr) SL_INFO("received NULL pxSldata in notify %d\n", unId);
+    SL_DBG("DNS relay event %u\n", unId);
+    std::string line = "dns_notify " + std::to_string(unId) + (pxSldata != nullptr ? " request " : " null ");
+    if (pxRecord != nullptr && pxRecord->pxParams != nullptr) {
+        bool first = true;
+        sl_forEachParam(&pxRecord->pxParams->xLink, [&](ParamList* p) {
+            if (!first) line += ',';
+            first = false;
+            line += p->sParamName;
+            line += '=';
+            line += p->sParamValue;
+            return true;
+        });
+    }
+    journal().push_back(std::move(line));
+    return 0;
+}
+
+const char* sl_servicesPlaceholderJournal(size_t unIndex)
+{
+    return unIndex < journal().size() ? journal()[unIndex].c_str() : nullptr;
+}
+
+size_t sl_servicesPlaceholderJournalSize(void) { return journal().size(); }
+
+void sl_servicesPlaceholderReset(void) { journal().clear(); }
+
+}  // extern "C"
