@@ -29,7 +29,7 @@ step() { printf '== [%s] %s\n' "$ARCH" "$*"; }
 t_start=$SECONDS
 
 # ---- packages ---------------------------------------------------------------------------
-common_pkgs=(cmake make pkg-config libgtest-dev nlohmann-json3-dev)
+common_pkgs=(cmake make pkg-config libgtest-dev googletest nlohmann-json3-dev)
 if [ "$ARCH" = i686 ]; then
   arch_pkgs=(g++-i686-linux-gnu libsafec-dev:i386 libstdc++6:i386)
 else
@@ -124,15 +124,15 @@ if [ -f "$BUILD/CMakeCache.txt" ] \
    && ! grep -qx "CMAKE_TOOLCHAIN_FILE:FILEPATH=$TOOLCHAIN" "$BUILD/CMakeCache.txt"; then
   rm -rf "$BUILD"
 fi
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "${@:2}" >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DQV_TESTS=ON "${@:2}" >/dev/null
 t0=$SECONDS
 step "build (-j$JOBS)"
-cmake --build "$BUILD" -j "$JOBS"
+cmake --build "$BUILD" -j "$JOBS" >"$BUILD/cross-build.log" 2>&1 || { cat "$BUILD/cross-build.log"; exit 1; }
 t_build=$((SECONDS - t0))
 
 t0=$SECONDS
 step "ctest"
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 -LE fuzz
 t_test=$((SECONDS - t0))
 
 # The simulator drives the library through the shipped example configuration.
