@@ -225,7 +225,8 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
     std::string err;
     if (!loadSchema(host.schema, err)) return {{"error", err}};
     host.root = options.root.empty() ? makeTempRoot() : options.root;
-    if (host.root.empty() || !mkdirs(host.root)) return {{"error", "cannot create root folder"}};
+    // Like any gateway, the root has its configuration folder.
+    if (host.root.empty() || !mkdirs(host.root + "/etc/config")) return {{"error", "cannot create root folder"}};
     setenv("QUORVEL_SYSROOT", host.root.c_str(), 1);
     t["root"] = host.root;
 

@@ -6,6 +6,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
+#include <string_view>
+
 #include "sl_conninfo.h"
 #include "sl_format.h"
 #include "sl_ids.h"
@@ -18,6 +21,30 @@
 #include "sl_utils.h"
 
 namespace {
+
+// Renames one whole comma-separated member: "eth0_1" in "eth0_10,eth0_1" is the second member,
+// never the start of the first. A result that does not fit leaves the text as it was.
+void replaceMember(char* members, size_t size, const char* from, const char* to)
+{
+    std::string out;
+    std::string_view rest(members);
+    bool done = false;
+    for (bool first = true;; first = false) {
+        size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        if (!first) out += ',';
+        if (!done && item == from) {
+            out += to;
+            done = true;
+        } else {
+            out.append(item.data(), item.size());
+        }
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (done && out.size() < size) memcpy(members, out.c_str(), out.size() + 1);
+}
+
 
 constexpr uint32_t kText = 128;
 constexpr int kCountMax = 32766;
@@ -134,7 +161,7 @@ int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* p
                     return 0;
                 }
                 VARN_PARAM_SET(obj, "Name", corrected);
-                sl_replaceWordInStr(members, portName, corrected);
+                replaceMember(members, sizeof members, portName, corrected);
             }
         }
     }

@@ -109,7 +109,9 @@ int sl_delOldConn(SlData* pxRemoval, const char* psIfname, const char* psLowerLa
     // leaves nothing half done.
     char vlanSec[kText] = {0};
     char macvlanSec[256] = {0};
-    if (!checkIfname(__func__, psIfname) || !checkIfname(__func__, device) || !checkSection(__func__, psUCISection))
+    // A connection over several ports (a LAN bridge) has no single device: its name stays empty.
+    if (!checkIfname(__func__, psIfname) || (device[0] != '\0' && !checkIfname(__func__, device)) ||
+        !checkSection(__func__, psUCISection))
         return -1;
     if (bVLAN && (vlanSection(nVLANId, base, vlanSec) != 0 || !checkSection(__func__, vlanSec))) return -1;
     if (bMACVLAN && (macvlanSection(__func__, bVLAN, nVLANId, psUCISection, base, macvlanSec) != 0 ||

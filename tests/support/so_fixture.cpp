@@ -18,6 +18,8 @@ void HostFixture::SetUp()
     ASSERT_TRUE(pravex::loadSchema(host.schema, err)) << err;
     host.root = pravex::makeTempRoot();
     ASSERT_FALSE(host.root.empty());
+    ASSERT_EQ(mkdir((host.root + "/etc").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((host.root + "/etc/config").c_str(), 0755), 0);
     setenv("QUORVEL_SYSROOT", host.root.c_str(), 1);
     mirel_stub_reset();
     dolv_stub_reset();
