@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "stub_config.h"
+
 using nlohmann::json;
 
 namespace {
@@ -41,19 +43,8 @@ struct State {
 std::mutex g_mutex;
 State g_state;
 
-struct ConfigError {
-    std::string what;
-};
-
-void checkKeys(const json& obj, const char* where, std::initializer_list<const char*> allowed)
-{
-    if (!obj.is_object()) throw ConfigError{std::string(where) + " must be an object"};
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
-        if (!ok) throw ConfigError{std::string(where) + ": unknown key \"" + it.key() + "\""};
-    }
-}
+using qvstub::checkKeys;
+using qvstub::ConfigError;
 
 int32_t intOf(const json& v, const char* what)
 {
@@ -131,42 +122,18 @@ void dolv_stub_reset(void)
 
 int dolv_stub_configure(const char* psJson)
 {
-    if (psJson == nullptr) return -1;
-    json j = json::parse(psJson, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        fprintf(stderr, "dolv: platform settings are not a JSON object\n");
-        return -1;
-    }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Script next = g_state.script;
-    try {
+    return qvstub::configure("dolv", psJson, g_mutex, g_state.script, [](const json& j, Script& next) {
         if (j.contains("vlans")) readVlans(j.at("vlans"), next);
         if (j.contains("led")) {
             checkKeys(j.at("led"), "led", {"result"});
             if (j.at("led").contains("result")) next.ledResult = intOf(j.at("led").at("result"), "led.result");
         }
-    } catch (const ConfigError& e) {
-        fprintf(stderr, "dolv: %s\n", e.what.c_str());
-        return -1;
-    } catch (const json::exception& e) {
-        fprintf(stderr, "dolv: %s\n", e.what());
-        return -1;
-    }
-    g_state.script = std::move(next);
-    return 0;
+    });
 }
 
-const char* dolv_stub_journal(size_t unIndex)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return unIndex < g_state.journal.size() ? g_state.journal[unIndex].c_str() : nullptr;
-}
+const char* dolv_stub_journal(size_t unIndex) { return qvstub::journalLine(g_mutex, g_state.journal, unIndex); }
 
-size_t dolv_stub_journalSize(void)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_state.journal.size();
-}
+size_t dolv_stub_journalSize(void) { return qvstub::journalSize(g_mutex, g_state.journal); }
 
 int dolv_stub_ledState(uint32_t unLed, LedRecord* pxRecord)
 {

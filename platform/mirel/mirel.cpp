@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "stub_config.h"
+
 using nlohmann::json;
 
 namespace {
@@ -76,19 +78,8 @@ int freeIndex(const State& st, bool global)
 
 // ---- configuration ----
 
-struct ConfigError {
-    std::string what;
-};
-
-void checkKeys(const json& obj, const char* where, std::initializer_list<const char*> allowed)
-{
-    if (!obj.is_object()) throw ConfigError{std::string(where) + " must be an object"};
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-        bool ok = false;
-        for (const char* a : allowed) ok = ok || it.key() == a;
-        if (!ok) throw ConfigError{std::string(where) + ": unknown key \"" + it.key() + "\""};
-    }
-}
+using qvstub::checkKeys;
+using qvstub::ConfigError;
 
 int intOf(const json& obj, const char* key, int def)
 {
@@ -289,15 +280,7 @@ void mirel_stub_reset(void)
 
 int mirel_stub_configure(const char* psJson)
 {
-    if (psJson == nullptr) return -1;
-    json j = json::parse(psJson, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        fprintf(stderr, "mirel: platform settings are not a JSON object\n");
-        return -1;
-    }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    Script next = g_state.script;
-    try {
+    return qvstub::configure("mirel", psJson, g_mutex, g_state.script, [](const json& j, Script& next) {
         if (j.contains("commands")) readCommands(j.at("commands"), next);
         if (j.contains("procd")) {
             checkKeys(j.at("procd"), "procd", {"result"});
@@ -309,28 +292,12 @@ int mirel_stub_configure(const char* psJson)
         }
         if (j.contains("macPool")) readPool(j.at("macPool"), next);
         if (j.contains("stats")) readStats(j.at("stats"), next);
-    } catch (const ConfigError& e) {
-        fprintf(stderr, "mirel: %s\n", e.what.c_str());
-        return -1;
-    } catch (const json::exception& e) {
-        fprintf(stderr, "mirel: %s\n", e.what());
-        return -1;
-    }
-    g_state.script = std::move(next);
-    return 0;
+    });
 }
 
-const char* mirel_stub_journal(size_t unIndex)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return unIndex < g_state.journal.size() ? g_state.journal[unIndex].c_str() : nullptr;
-}
+const char* mirel_stub_journal(size_t unIndex) { return qvstub::journalLine(g_mutex, g_state.journal, unIndex); }
 
-size_t mirel_stub_journalSize(void)
-{
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_state.journal.size();
-}
+size_t mirel_stub_journalSize(void) { return qvstub::journalSize(g_mutex, g_state.journal); }
 
 const char* mirel_stub_poolAddress(const char* psIfname)
 {

@@ -276,13 +276,8 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
 
 int sl_initATMInterfaces(uint32_t bRemove)
 {
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    char info[SL_DB_INFO_SIZE] = {0};
-    pxSlToCall->getValueFromDb(list.p, info, "Device.ATM.", SL_DB_MODE_OBJECT, (const char*)nullptr);
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.ATM."));
+    if (list.p == nullptr) return -1;
     char sValue[kValueSize] = {0};
     VARN_GET_VALUE(list.p, SL_OBJ_ATM, 0, SL_ATM_LINK_COUNT, sValue);
     int nCount = atoi(sValue);

@@ -21,25 +21,6 @@ const char kLANGroupPath[] = "Device.X_KOMBEX_COM_NwHardware.LANGroup.";
 
 constexpr size_t kValueSize = 128;
 
-// A fresh working list, logged when it cannot be made.
-ObjList* newList(const char* psFunc)
-{
-    ObjList* list = VARN_CREATE_OBJ();
-    if (list == nullptr) SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_OBJ() Failed\n");
-    return list;
-}
-
-ParamList* findParam(ObjList* obj, uint16_t id)
-{
-    ParamList* found = nullptr;
-    sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
-        if (p->unParamId != id) return true;
-        found = p;
-        return false;
-    });
-    return found;
-}
-
 // Copies a text into an output only when it fits; the output is left as it was otherwise.
 int copyOut(const char* psFunc, char* psOut, size_t unSize, const char* psValue)
 {
@@ -70,7 +51,7 @@ int bridgeValue(const char* psFunc, ObjList* pxObjList, const char* psBridgeIfna
     if (psBridgeIfname == nullptr || psOut == nullptr) return -1;
     SlObjListGuard owned(nullptr);
     if (pxObjList == nullptr) {
-        owned.p = newList(psFunc);
+        owned.p = sl_newWorkList(psFunc);
         if (owned.p == nullptr) return -1;
         char info[SL_DB_INFO_SIZE] = {0};
         pxSlToCall->getValueFromDb(owned.p, info, kBridgePath, SL_DB_MODE_FILTER, "X_KOMBEX_COM_Name", SL_DB_ANY,
@@ -79,13 +60,13 @@ int bridgeValue(const char* psFunc, ObjList* pxObjList, const char* psBridgeIfna
     }
     int nResult = 1;  // 1: no bridge of that name yet
     sl_forEachObj(pxObjList, [&](ObjList* obj) {
-        ParamList* name = findParam(obj, SL_BRIDGE_NAME);
+        ParamList* name = sl_findParamById(obj, SL_BRIDGE_NAME);
         if (name == nullptr) return true;
         SL_LOG_AS(SL_LOG_DEBUG, psFunc, "pxParam->sParamValue:|%s| psBridgeIfname:|%s|\n", name->sParamValue,
                   psBridgeIfname);
         if (strcmp(name->sParamValue, psBridgeIfname) != 0) return true;
         nResult = 0;
-        ParamList* wanted = findParam(obj, unWantedId);
+        ParamList* wanted = sl_findParamById(obj, unWantedId);
         if (wanted == nullptr) return false;
         if (copyOut(psFunc, psOut, unOutSize, wanted->sParamValue) != 0) {
             nResult = -1;
@@ -111,7 +92,7 @@ extern "C" {
 int sl_getL1ObjNameFromBaseIfName(const char* psBaseIfName, char* psOut)
 {
     if (psBaseIfName == nullptr || psOut == nullptr) return -1;
-    SlObjListGuard list(newList(__func__));
+    SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
     char info[SL_DB_INFO_SIZE] = {0};
     // The filtered read carries only the parameters it names, so the L1 object is named too.
@@ -128,10 +109,9 @@ int sl_getL1ObjNameFromConnIfName(const char* psConnName, uint8_t bWAN, char* ps
 {
     const char* fn = __func__;
     if (psConnName == nullptr || psOut == nullptr) return -1;
-    SlObjListGuard list(newList(__func__));
+    SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
-    char info[SL_DB_INFO_SIZE] = {0};
-    pxSlToCall->getValueFromDb(list.p, info, kNwHardwarePath, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    sl_dbReadObject(list.p, kNwHardwarePath);
 
     const uint16_t connObj = bWAN ? SL_OBJ_WANCONN : SL_OBJ_LANCONN;
     const uint16_t connName = bWAN ? SL_WANCONN_NAME : SL_LANCONN_NAME;
@@ -153,7 +133,7 @@ int sl_getL1ObjNameFromConnIfName(const char* psConnName, uint8_t bWAN, char* ps
         });
         if (!matched) return true;
         // An entry without a base interface counts as not found.
-        ParamList* base = findParam(obj, connBase);
+        ParamList* base = sl_findParamById(obj, connBase);
         if (base == nullptr || base->sParamValue[0] == '\0') return true;
         nResult = SL_FMT_AS(fn, sBaseIfName, sizeof sBaseIfName, "%s", base->sParamValue);
         return false;
@@ -177,7 +157,7 @@ int sl_getL1ObjNameFromConnIfName(const char* psConnName, uint8_t bWAN, char* ps
             return !matched;
         });
         if (!matched) return true;
-        ParamList* l1 = findParam(obj, grpL1);
+        ParamList* l1 = sl_findParamById(obj, grpL1);
         nResult = copyOut(fn, psOut, kValueSize, l1 != nullptr ? l1->sParamValue : "");
         return false;
     });
@@ -226,11 +206,9 @@ int sl_isWANConn(ObjList* pxObjList, const char* psConnIfname)
 int sl_getBridgeType(const char* psMembers, uint32_t* punType)
 {
     if (psMembers == nullptr || punType == nullptr) return -1;
-    SlObjListGuard list(newList(__func__));
+    SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
-    char info[SL_DB_INFO_SIZE] = {0};
-    int rc = pxSlToCall->getValueFromDb(list.p, info, "Device.X_KOMBEX_COM_NwHardware", SL_DB_MODE_OBJECT,
-                                        (const char*)nullptr);
+    int rc = sl_dbReadObject(list.p, "Device.X_KOMBEX_COM_NwHardware");
     if (rc != 0) return rc;
     *punType = SL_BRIDGE_LAN;
     char members[127];
@@ -249,11 +227,9 @@ int sl_getBridgeType(const char* psMembers, uint32_t* punType)
 int sl_isBridged(const char* psIfname)
 {
     if (psIfname == nullptr) return -1;
-    SlObjListGuard list(newList(__func__));
+    SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
-    char info[SL_DB_INFO_SIZE] = {0};
-    if (pxSlToCall->getValueFromDb(list.p, info, "Device.Bridging.Bridge.*.Port", SL_DB_MODE_FILTER, "Name",
-                                   psIfname, (const char*)nullptr) != 0) {
+    if (sl_dbReadFiltered(list.p, "Device.Bridging.Bridge.*.Port", "Name", psIfname) != 0) {
         SL_DBG("Interface %s not found under Bridge\n", psIfname);
         return -1;
     }
@@ -270,10 +246,9 @@ int sl_isLANPort(const char* psBaseIfname, ObjList* pxObjList)
     SL_DBG("Interface Name:%s\n", psBaseIfname);
     SlObjListGuard owned(nullptr);
     if (pxObjList == nullptr) {
-        owned.p = newList(__func__);
+        owned.p = sl_newWorkList(__func__);
         if (owned.p == nullptr) return -1;
-        char info[SL_DB_INFO_SIZE] = {0};
-        pxSlToCall->getValueFromDb(owned.p, info, kLANGroupPath, SL_DB_MODE_OBJECT, (const char*)nullptr);
+        sl_dbReadObject(owned.p, kLANGroupPath);
         pxObjList = owned.p;
     }
     int nResult = -1;
@@ -294,11 +269,9 @@ int sl_isLANPort(const char* psBaseIfname, ObjList* pxObjList)
 int sl_isVLAN(const char* psIfname)
 {
     if (psIfname == nullptr) return -1;
-    SlObjListGuard list(newList(__func__));
+    SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
-    char info[SL_DB_INFO_SIZE] = {0};
-    if (pxSlToCall->getValueFromDb(list.p, info, "Device.Ethernet.VLANTermination.", SL_DB_MODE_FILTER, "Name",
-                                   psIfname, (const char*)nullptr) != 0) {
+    if (sl_dbReadFiltered(list.p, "Device.Ethernet.VLANTermination.", "Name", psIfname) != 0) {
         SL_DBG("Interface %s is not VLAN Interface.\n", psIfname);
         return -1;
     }
@@ -310,7 +283,7 @@ int sl_getBridgeName(const char* psMember, char* psBridgeName, char* psMembers)
 {
     const char* fn = __func__;
     if (psMember == nullptr || psBridgeName == nullptr || psMembers == nullptr) return -1;
-    SlObjListGuard list(newList(__func__));
+    SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
     char info[SL_DB_INFO_SIZE] = {0};
     pxSlToCall->getValueFromDb(list.p, info, "Device.Bridging.Bridge", SL_DB_MODE_FILTER,
@@ -318,14 +291,14 @@ int sl_getBridgeName(const char* psMember, char* psBridgeName, char* psMembers)
                                (const char*)nullptr);
     int nResult = 1;  // 1: not found yet
     sl_forEachObj(list.p, [&](ObjList* obj) {
-        ParamList* members = findParam(obj, SL_BRIDGE_MEMBERS);
+        ParamList* members = sl_findParamById(obj, SL_BRIDGE_MEMBERS);
         if (members == nullptr) return true;
         SL_LOG_AS(SL_LOG_DEBUG, fn, "Target Bridge Member Name:|%s| Existing Bridge Memeber Names:|%s|\n", psMember,
                members->sParamValue);
         // Whole entries only: "eth1" is no member of "eth10,eth2".
         if (!hasMember(members->sParamValue, psMember)) return true;
         // A bridge without a name counts as not found.
-        ParamList* name = findParam(obj, SL_BRIDGE_NAME);
+        ParamList* name = sl_findParamById(obj, SL_BRIDGE_NAME);
         if (name == nullptr || name->sParamValue[0] == '\0') return true;
         if (copyOut(fn, psMembers, kValueSize, members->sParamValue) != 0) return true;
         SL_LOG_AS(SL_LOG_DEBUG, fn, "%s if Member of %s\n", psMember, members->sParamValue);

@@ -36,17 +36,6 @@ std::string dotted(uint32_t v)
     return inet_ntop(AF_INET, &a, buf, sizeof buf) != nullptr ? buf : "";
 }
 
-ParamList* paramById(ObjList* obj, uint16_t id)
-{
-    ParamList* found = nullptr;
-    sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
-        if (p->unParamId != id) return true;
-        found = p;
-        return false;
-    });
-    return found;
-}
-
 ParamList* paramByName(ObjList* obj, const char* name)
 {
     ParamList* found = nullptr;
@@ -77,8 +66,8 @@ bool readAddrSubnet(ObjList* head, ObjList* iface, const char* ifName, char* add
         SL_LOG_AS(SL_LOG_DEBUG, kReaderName, "Conn %s doesn't have any IPv4Address Object.\n", ifName);
         return false;
     }
-    ParamList* a = paramById(v4, SL_IPV4_ADDRESS);
-    ParamList* m = paramById(v4, SL_IPV4_MASK);
+    ParamList* a = sl_findParamById(v4, SL_IPV4_ADDRESS);
+    ParamList* m = sl_findParamById(v4, SL_IPV4_MASK);
     if (SL_FMT_AS(kReaderName, addr, 128, "%s", a != nullptr ? a->sParamValue : "") != 0) return false;
     if (SL_FMT_AS(kReaderName, mask, 128, "%s", m != nullptr ? m->sParamValue : "") != 0) return false;
     SL_LOG_AS(SL_LOG_DEBUG, kReaderName, "Ref Conn:|%s| Ref IPAddr:|%s| Ref Subnet:|%s|\n", ifName, addr, mask);
@@ -88,9 +77,7 @@ bool readAddrSubnet(ObjList* head, ObjList* iface, const char* ifName, char* add
 // Reads a whole subtree into a fresh list; the host's result.
 int fetchInto(ObjList* list, const char* path)
 {
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    return pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    return sl_dbReadObject(list, path);
 }
 
 }  // namespace
@@ -107,11 +94,8 @@ int sl_checkIPConflict(ObjList* pxIPList, const char* psIPAddr, const char* psTa
     SlObjListGuard own(nullptr);
     ObjList* list = pxIPList;
     if (list == nullptr) {
-        own.p = VARN_CREATE_OBJ();
-        if (own.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed\n");
-            return -1;
-        }
+        own.p = sl_newWorkList(__func__);
+        if (own.p == nullptr) return -1;
         int rc = fetchInto(own.p, "Device.IP.Interface.");
         if (rc != 0) {
             SL_ERR("Unable to get value from DB.\n");
@@ -124,7 +108,7 @@ int sl_checkIPConflict(ObjList* pxIPList, const char* psIPAddr, const char* psTa
     int result = 0;
     sl_forEachObj(list, [&](ObjList* iface) {
         if (iface->unObjId != SL_OBJ_IP_IFACE) return true;
-        ParamList* n = paramById(iface, SL_IPIF_NAME);
+        ParamList* n = sl_findParamById(iface, SL_IPIF_NAME);
         const char* name = n != nullptr ? n->sParamValue : "";
         SL_LOG_AS(SL_LOG_DEBUG, fn, "Ref Conn:|%s|  Target Conn:|%s|\n", name, target);
         if (strcmp(name, target) == 0) return true;  // an interface never conflicts with itself

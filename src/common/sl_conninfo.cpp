@@ -48,15 +48,8 @@ void valueOf(ObjList* list, uint16_t objId, uint32_t instance, uint16_t paramId,
 // A fresh list holding the object at name (and what lies below it); false when none can be made.
 bool fetch(SlObjListGuard& g, const char* path, const char* fn)
 {
-    g.p = VARN_CREATE_OBJ();
-    if (g.p == nullptr) {
-        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed\n");
-        return false;
-    }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    pxSlToCall->getValueFromDb(g.p, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
-    return true;
+    g.p = sl_readWorkList(fn, path);
+    return g.p != nullptr;
 }
 
 // The vendor objects: the caller's list, or an own read held by g.

@@ -19,15 +19,9 @@ extern "C" {
 int32_t sl_getDefaultWANObjName(uint32_t unSize, char* psOut)
 {
     if (psOut == nullptr || unSize == 0) return -1;
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    pxSlToCall->getValueFromDb(list.p, info, "Device.IP.Interface.", SL_DB_MODE_FILTER,
-                               "X_KOMBEX_COM_DefaultGateway", SL_DB_ANY, (const char*)nullptr);
+    SlObjListGuard list(sl_newWorkList(__func__));
+    if (list.p == nullptr) return -1;
+    sl_dbReadFiltered(list.p, "Device.IP.Interface.", "X_KOMBEX_COM_DefaultGateway", SL_DB_ANY);
     ObjList* found = nullptr;
     sl_forEachObj(list.p, [&](ObjList* o) {
         if (o->unObjId != SL_OBJ_IP_IFACE) return true;
@@ -62,15 +56,9 @@ int32_t sl_getLastWANConnection(const char* psCurIPObj, char* psOut)
     if (psCurIPObj == nullptr || psOut == nullptr) return -1;
     char last[128];
     memset(last, 0, sizeof last);
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    int rc = pxSlToCall->getValueFromDb(list.p, info, "Device.IP.Interface.", SL_DB_MODE_FILTER,
-                                        "X_KOMBEX_COM_UpStream", "true", (const char*)nullptr);
+    SlObjListGuard list(sl_newWorkList(__func__));
+    if (list.p == nullptr) return -1;
+    int rc = sl_dbReadFiltered(list.p, "Device.IP.Interface.", "X_KOMBEX_COM_UpStream", "true");
     if (rc != 0) {
         SL_ERR("PRAVEX_GETVALUE_FROM_DB Failed or No WAN Connection present in system.\n");
         return rc;

@@ -17,6 +17,7 @@
 #include "sl_log.h"
 #include "sl_lookup.h"
 #include "sl_tocall.h"
+#include "sl_utils.h"
 #include "sl_vendor.h"
 
 namespace {
@@ -46,22 +47,8 @@ ObjList* readObject(const char* path)
         SL_ERR("VARN_CREATE_OBJ() Failed");
         return nullptr;
     }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    sl_dbReadObject(list, path);
     return list;
-}
-
-// Interface names that may reach a command line: 1 to 15 of [A-Za-z0-9_.@-], not "." or "..".
-bool isSafeIfname(std::string_view name)
-{
-    if (name.empty() || name.size() > 15 || name == "." || name == "..") return false;
-    for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '.' || c == '@' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
 }
 
 // "first<sep>second" split the way strtok does; false when either piece is missing.
@@ -110,7 +97,7 @@ int checkBridgeMac(const char* bridgeName, const char* portName, bool& done)
     // The network name is the bridge name behind its "br-" prefix; it must be a name of its own
     // and safe on a command line.
     size_t len = strnlen(bridgeName, kText);
-    if (len < 4 || len >= kText || !isSafeIfname(std::string_view(bridgeName + 3, len - 3))) {
+    if (len < 4 || len >= kText || !sl_isValidIfName(bridgeName + 3)) {
         SL_ERR("Refusing to raise bridge with improper name [%s]", bridgeName);
         return -1;
     }
@@ -227,7 +214,6 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
 {
     (void)psL1Object;
     if (psBridgeName == nullptr || psOut == nullptr) return -1;
-    char info[SL_DB_INFO_SIZE];
 
     SlObjListGuard vendor(nullptr);
     if (pxVendorList == nullptr) {
@@ -243,9 +229,7 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
             SL_ERR("VARN_CREATE_OBJ() Failed");
             return -1;
         }
-        memset(info, 0, sizeof info);
-        pxSlToCall->getValueFromDb(found.p, info, kBridgePath, SL_DB_MODE_FILTER, "X_KOMBEX_COM_Name", psBridgeName,
-                                   (const char*)nullptr);
+        sl_dbReadFiltered(found.p, kBridgePath, "X_KOMBEX_COM_Name", psBridgeName);
         if (sl_getObjName(found.p, SL_OBJ_BRIDGE, 1, bridgeObj) != 0) bridgeObj[0] = '\0';
     }
     SL_DBG("Bridge Name:%s Bridge Object Name:%s", psBridgeName, bridgeObj);
@@ -256,8 +240,7 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
         return -1;
     }
     if (bridgeObj[0] != '\0') {
-        memset(info, 0, sizeof info);
-        pxSlToCall->getValueFromDb(bridge.p, info, bridgeObj, SL_DB_MODE_OBJECT, (const char*)nullptr);
+        sl_dbReadObject(bridge.p, bridgeObj);
     }
 
     char val[kText];

@@ -18,20 +18,6 @@ constexpr size_t kNameSize = 128;
 // Names copied out of lists keep room for one appended ".".
 constexpr size_t kCopySize = kNameSize - 1;
 
-void readWhole(ObjList* list, const char* path)
-{
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
-}
-
-void readFiltered(ObjList* list, const char* path, const char* param, const char* value)
-{
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_FILTER, param, value, (const char*)nullptr);
-}
-
 // A value read into a cleared buffer: a missing value reads as "".
 struct Value {
     char s[kNameSize];
@@ -42,41 +28,24 @@ struct Value {
     }
 };
 
-// The n-th (1-based) object of an id in list order.
-ObjList* nthObject(ObjList* list, uint32_t objId, uint32_t n)
+// The found object added to the request's reply list; NULL when there is no list or the add fails.
+ObjList* replyNode(SlData* pxSlData, const char* found, uint32_t unOper)
 {
-    if (n == 0) return nullptr;
-    ObjList* found = nullptr;
-    uint32_t count = 0;
-    sl_forEachObj(list, [&](ObjList* o) {
-        if (o->unObjId != objId || ++count != n) return true;
-        found = o;
-        return false;
-    });
-    return found;
+    if (pxSlData == nullptr || pxSlData->pxObjList == nullptr) return nullptr;
+    return VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, unOper);
 }
 
-const char* paramValue(ObjList* obj, uint16_t paramId)
+// The common end of the object adders: with add, the found object goes to the reply list and to
+// *ppxObj. 0 when *ppxObj then holds a node; otherwise CRITICAL under the adder's name and -1.
+int addToReply(const char* psFunc, const char* found, bool add, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
-    const char* v = nullptr;
-    sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
-        if (p->unParamId != paramId) return true;
-        v = p->sParamValue;
-        return false;
-    });
-    return v;
-}
-
-// Calls f(obj, instance) for instances 1..count of an id, until f returns false.
-template <typename F>
-void forInstances(ObjList* list, uint16_t objId, long count, F&& f)
-{
-    long i = 0;
-    sl_forEachObj(list, [&](ObjList* o) {
-        if (o->unObjId != objId) return true;
-        if (++i > count) return false;
-        return f(o, static_cast<uint32_t>(i));
-    });
+    if (add) {
+        ObjList* node = replyNode(pxSlData, found, unOper);
+        if (ppxObj != nullptr) *ppxObj = node;
+    }
+    if (ppxObj != nullptr && *ppxObj != nullptr) return 0;
+    SL_LOG_AS(SL_LOG_CRITICAL, psFunc, "VARN_OBJECT_SET failed for %s\n", found);
+    return -1;
 }
 
 std::string_view withoutDot(const char* s)
@@ -100,7 +69,7 @@ int sl_pathEquals(const char* psA, const char* psB)
 int sl_getObjName(ObjList* pxList, uint32_t unObjId, uint32_t unInstance, char* psOut)
 {
     if (psOut == nullptr) return -1;
-    ObjList* obj = nthObject(pxList, unObjId, unInstance);
+    ObjList* obj = sl_findObjByInstance(pxList, unObjId, unInstance);
     if (obj == nullptr) {
         psOut[kNameSize - 1] = '\0';
         return -1;
@@ -121,7 +90,7 @@ int sl_getObjPtr(ObjList* pxList, uint32_t nOid, uint32_t nInstance, char* psOut
 {
     SL_DBG("Searching For :--> nOid:%u nInstance:%u\n", nOid, nInstance);
     if (psOut == nullptr || ppxObjPtr == nullptr) return -1;
-    ObjList* obj = nthObject(pxList, nOid, nInstance);
+    ObjList* obj = sl_findObjByInstance(pxList, nOid, nInstance);
     if (obj == nullptr) return -1;
     char name[kNameSize];
     if (SL_COPY(name, kCopySize, obj->sObjName) != 0) return -1;
@@ -174,12 +143,8 @@ void sl_getInterfaceObjectName(const char* psObjName, char* psOut)
 int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, char* psConnObjName)
 {
     if (psConnIfname == nullptr || psUCISection == nullptr || psConnObjName == nullptr) return -1;
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    readWhole(list.p, "Device.X_KOMBEX_COM_NwHardware.");
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware."));
+    if (list.p == nullptr) return -1;
 
     uint16_t entryId, keyId, sectionId;
     long count;
@@ -202,11 +167,11 @@ int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, cha
     }
 
     int rc = 1;
-    forInstances(list.p, entryId, count, [&](ObjList* o, uint32_t i) {
-        const char* key = paramValue(o, keyId);
+    sl_forEachInstance(list.p, entryId, count, [&](ObjList* o, uint32_t i) {
+        const char* key = sl_findParamValue(o, keyId);
         if (key == nullptr || strcmp(key, psConnIfname) != 0) return true;
         char section[kNameSize], objName[kNameSize];
-        const char* sec = paramValue(o, sectionId);
+        const char* sec = sl_findParamValue(o, sectionId);
         rc = -1;
         if (SL_COPY(section, sizeof section, sec != nullptr ? sec : "") != 0) return false;
         if (sl_getObjName(list.p, entryId, i, objName) != 0) return false;
@@ -241,7 +206,7 @@ void sl_getL1Object(const char* sLowerLayer, char* psOut)
             name[0] = '\0';
             return;
         }
-        if (name[0] != '\0') readWhole(list.p, name);
+        if (name[0] != '\0') sl_dbReadObject(list.p, name);
         memcpy(name, Value(list.p, objId, 1, paramId).s, kNameSize);
     };
 
@@ -265,17 +230,13 @@ void sl_getL1Object(const char* sLowerLayer, char* psOut)
 
 int sl_populateRouterObject(const char* psIPObjName, ObjList* pxList)
 {
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    readWhole(list.p, "Device.Routing.Router.1.");
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.Routing.Router.1."));
+    if (list.p == nullptr) return -1;
     long count = atol(Value(list.p, SL_OBJ_ROUTER, 0, SL_ROUTER_IPV4FWD_COUNT).s);
     SL_DBG("IPv4 Forwarding Number Of Entries: %d\n", (int)count);
     char found[kNameSize] = "";
-    forInstances(list.p, SL_OBJ_IPV4FWD, count, [&](ObjList* o, uint32_t i) {
-        if (!sl_pathEquals(paramValue(o, SL_FWD4_INTERFACE), psIPObjName)) return true;
+    sl_forEachInstance(list.p, SL_OBJ_IPV4FWD, count, [&](ObjList* o, uint32_t i) {
+        if (!sl_pathEquals(sl_findParamValue(o, SL_FWD4_INTERFACE), psIPObjName)) return true;
         if (sl_getObjName(list.p, SL_OBJ_IPV4FWD, i, found) != 0) found[0] = '\0';
         return false;
     });
@@ -288,18 +249,14 @@ int sl_populateRouterObject(const char* psIPObjName, ObjList* pxList)
 
 int sl_getRouterObject(const char* psMappingObjName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    readWhole(list.p, "Device.Routing.Router.1.");
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.Routing.Router.1."));
+    if (list.p == nullptr) return -1;
     long count = atol(Value(list.p, SL_OBJ_ROUTER, 0, SL_ROUTER_IPV4FWD_COUNT).s);
     SL_DBG("IPv4 Forwarding Number Of Entries: %d\n", (int)count);
     char found[kNameSize] = "";
-    forInstances(list.p, SL_OBJ_IPV4FWD, count, [&](ObjList* o, uint32_t i) {
-        const char* stat = paramValue(o, SL_FWD4_STATICROUTE);
-        const char* iface = paramValue(o, SL_FWD4_INTERFACE);
+    sl_forEachInstance(list.p, SL_OBJ_IPV4FWD, count, [&](ObjList* o, uint32_t i) {
+        const char* stat = sl_findParamValue(o, SL_FWD4_STATICROUTE);
+        const char* iface = sl_findParamValue(o, SL_FWD4_INTERFACE);
         SL_DBG("sStaticRoute:|%s| sVal:|%s| sMappingObjName:|%s|\n", stat ? stat : "", iface ? iface : "",
                psMappingObjName ? psMappingObjName : "");
         if (stat == nullptr || strcmp(stat, "false") != 0 || !sl_pathEquals(iface, psMappingObjName)) return true;
@@ -308,9 +265,7 @@ int sl_getRouterObject(const char* psMappingObjName, uint32_t unOper, SlData* px
     });
     SL_DBG("sRouterObjName:%s\n", found);
     if (found[0] == '\0' || (unOper != VARN_OBJ_MODIFY && unOper != VARN_OBJ_DELETE)) return 0;
-    ObjList* node = pxSlData != nullptr && pxSlData->pxObjList != nullptr
-                        ? VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, unOper)
-                        : nullptr;
+    ObjList* node = replyNode(pxSlData, found, unOper);
     if (ppxObj != nullptr) *ppxObj = node;
     if (node == nullptr) SL_CRIT("VARN_OBJECT_SET failed %s\n", found);
     return 0;
@@ -318,17 +273,13 @@ int sl_getRouterObject(const char* psMappingObjName, uint32_t unOper, SlData* px
 
 int sl_getDhcp4ClientObject(const char* psMappingObjName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    readWhole(list.p, "Device.DHCPv4.");
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.DHCPv4."));
+    if (list.p == nullptr) return -1;
     long count = atol(Value(list.p, SL_OBJ_DHCPV4, 0, SL_DHCPV4_CLIENT_COUNT).s);
     SL_DBG("DHCPv4 Client Number Of Entries: %d\n", (int)count);
     char found[kNameSize] = "";
-    forInstances(list.p, SL_OBJ_DHCPV4_CLIENT, count, [&](ObjList* o, uint32_t i) {
-        const char* iface = paramValue(o, SL_DHCPC_INTERFACE);
+    sl_forEachInstance(list.p, SL_OBJ_DHCPV4_CLIENT, count, [&](ObjList* o, uint32_t i) {
+        const char* iface = sl_findParamValue(o, SL_DHCPC_INTERFACE);
         SL_DBG("sVal:|%s| sMappingObjName:|%s|\n", iface ? iface : "", psMappingObjName ? psMappingObjName : "");
         if (!sl_pathEquals(iface, psMappingObjName)) return true;
         if (sl_getObjName(list.p, SL_OBJ_DHCPV4_CLIENT, i, found) != 0) found[0] = '\0';
@@ -337,26 +288,16 @@ int sl_getDhcp4ClientObject(const char* psMappingObjName, uint32_t unOper, SlDat
     SL_DBG("sDhcpv4ClientObjName:%s\n", found);
     // A connection without a DHCP client has nothing to add.
     if (found[0] == '\0') return 0;
-    if (unOper == VARN_OBJ_MODIFY || unOper == VARN_OBJ_DELETE) {
-        ObjList* node = pxSlData != nullptr && pxSlData->pxObjList != nullptr
-                            ? VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, unOper)
-                            : nullptr;
-        if (ppxObj != nullptr) *ppxObj = node;
-    }
-    if (ppxObj != nullptr && *ppxObj != nullptr) return 0;
-    SL_CRIT("VARN_OBJECT_SET failed for %s\n", found);
-    return -1;
+    return addToReply(__func__, found, unOper == VARN_OBJ_MODIFY || unOper == VARN_OBJ_DELETE, unOper, pxSlData,
+                      ppxObj);
 }
 
 int sl_getPPPObject(const char* psConnIfname, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
     if (psConnIfname == nullptr) return -1;
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    readFiltered(list.p, "Device.PPP.Interface.", "Name", SL_DB_ANY);
+    SlObjListGuard list(sl_newWorkList(__func__));
+    if (list.p == nullptr) return -1;
+    sl_dbReadFiltered(list.p, "Device.PPP.Interface.", "Name", SL_DB_ANY);
     char found[kNameSize] = "";
     sl_forEachObj(list.p, [&](ObjList* o) {
         sl_forEachParam(&o->xParamAnchor, [&](ParamList* p) {
@@ -373,30 +314,20 @@ int sl_getPPPObject(const char* psConnIfname, uint32_t unOper, SlData* pxSlData,
         return -1;
     }
     SL_DBG("sPPPObjName:%s\n", found);
-    if (unOper == VARN_OBJ_MODIFY || unOper == VARN_OBJ_DELETE) {
-        ObjList* node = pxSlData != nullptr && pxSlData->pxObjList != nullptr
-                            ? VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, unOper)
-                            : nullptr;
-        if (ppxObj != nullptr) *ppxObj = node;
-    }
-    if (ppxObj != nullptr && *ppxObj != nullptr) return 0;
-    SL_CRIT("VARN_OBJECT_SET failed for %s\n", found);
-    return -1;
+    return addToReply(__func__, found, unOper == VARN_OBJ_MODIFY || unOper == VARN_OBJ_DELETE, unOper, pxSlData,
+                      ppxObj);
 }
 
 int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
     if (psPortName == nullptr) return -1;
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    readFiltered(list.p, "Device.Bridging.Bridge.*.Port.", "Name", SL_DB_ANY);
+    SlObjListGuard list(sl_newWorkList(__func__));
+    if (list.p == nullptr) return -1;
+    sl_dbReadFiltered(list.p, "Device.Bridging.Bridge.*.Port.", "Name", SL_DB_ANY);
     char found[kNameSize] = "";
     sl_forEachObj(list.p, [&](ObjList* o) {
         if (o->unObjId != SL_OBJ_BRIDGE_PORT) return true;
-        const char* name = paramValue(o, SL_BRPORT_NAME);
+        const char* name = sl_findParamValue(o, SL_BRPORT_NAME);
         SL_DBG("Bridge Port Name:%s\n", name ? name : "");
         if (name != nullptr && strcmp(name, psPortName) == 0 && SL_COPY(found, sizeof found, o->sObjName) != 0)
             found[0] = '\0';
@@ -405,25 +336,14 @@ int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, SlData* pxSl
     SL_DBG("BridgePortObjName:%s\n", found);
     // A port that is in no bridge has nothing to add.
     if (found[0] == '\0') return -1;
-    if (unOper == VARN_OBJ_DELETE) {
-        ObjList* node = pxSlData != nullptr && pxSlData->pxObjList != nullptr
-                            ? VARN_OBJECT_SET(pxSlData->pxObjList, found, 0, VARN_OBJ_DELETE)
-                            : nullptr;
-        if (ppxObj != nullptr) *ppxObj = node;
-    }
-    if (ppxObj != nullptr && *ppxObj != nullptr) return 0;
-    SL_CRIT("VARN_OBJECT_SET failed for %s\n", found);
-    return -1;
+    return addToReply(__func__, found, unOper == VARN_OBJ_DELETE, unOper, pxSlData, ppxObj);
 }
 
 int sl_findUpperLayerMapping(const char* psLowerName, uint32_t unObjType, char* psOut)
 {
     if (psLowerName == nullptr || psOut == nullptr) return -1;
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
+    SlObjListGuard list(sl_newWorkList(__func__));
+    if (list.p == nullptr) return -1;
     const char* path = nullptr;
     switch (unObjType) {
     case SL_OBJ_IP_IFACE: path = "Device.IP.Interface."; break;
@@ -432,7 +352,7 @@ int sl_findUpperLayerMapping(const char* psLowerName, uint32_t unObjType, char* 
     case SL_OBJ_ETH_LINK: path = "Device.Ethernet.Link"; break;
     default: break;
     }
-    if (path != nullptr) readFiltered(list.p, path, "LowerLayers", SL_DB_ANY);
+    if (path != nullptr) sl_dbReadFiltered(list.p, path, "LowerLayers", SL_DB_ANY);
 
     int rc = -1;
     sl_forEachObj(list.p, [&](ObjList* o) {
@@ -514,12 +434,8 @@ int sl_getMapObjFromIPv4Forwarding(const char* psSrcObjName, char* psOut)
 int sl_getMappingIPObjName(const char* psIfname, char* psOut)
 {
     if (psIfname == nullptr || psOut == nullptr) return -1;
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    readWhole(list.p, "Device.IP.");
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.IP."));
+    if (list.p == nullptr) return -1;
     long count = atol(Value(list.p, SL_OBJ_IP, 0, SL_IP_INTERFACE_COUNT).s);
     SL_DBG("IP InterfaceNumberOfEntries: %d\n", (int)count);
     if (count < 1 || count > 32766) {
@@ -527,8 +443,8 @@ int sl_getMappingIPObjName(const char* psIfname, char* psOut)
         return -1;
     }
     int rc = 1;
-    forInstances(list.p, SL_OBJ_IP_IFACE, count, [&](ObjList* o, uint32_t i) {
-        const char* name = paramValue(o, SL_IPIF_NAME);
+    sl_forEachInstance(list.p, SL_OBJ_IP_IFACE, count, [&](ObjList* o, uint32_t i) {
+        const char* name = sl_findParamValue(o, SL_IPIF_NAME);
         if (name == nullptr || strcmp(name, psIfname) != 0) return true;
         char objName[kNameSize];
         rc = sl_getObjName(list.p, SL_OBJ_IP_IFACE, i, objName);

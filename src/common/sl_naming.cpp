@@ -102,14 +102,8 @@ int sl_nextUCISection(ObjList* pxObjList, uint32_t unFlags, int32_t nIndex, char
 
 int sl_getNextIPIndex(void)
 {
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    pxSlToCall->getValueFromDb(list.p, info, "Device.IP.", SL_DB_MODE_OBJECT, (const char*)nullptr);
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.IP."));
+    if (list.p == nullptr) return -1;
 
     char value[128];
     memset(value, 0, sizeof value);
@@ -151,11 +145,8 @@ int sl_validateVLANType(int32_t nVLANId, const char* psBaseIface, const char* ps
                                          : SL_FMT(other, sizeof other, "%s-%d", base, nVLANId);
     if (rc != 0) return -1;
 
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
+    SlObjListGuard list(sl_newWorkList(__func__));
+    if (list.p == nullptr) return -1;
     char info[SL_DB_INFO_SIZE];
     memset(info, 0, sizeof info);
     if (pxSlToCall->getValueFromDb(list.p, info, "Device.Ethernet.VLANTermination.", SL_DB_MODE_FILTER, "Name",
@@ -222,14 +213,8 @@ int sl_getAllWANIfNames(const char* psConnIfName, uint8_t* pbVLAN, char* psVLANN
     memset(lowerLayer, 0, sizeof lowerLayer);
     bool found = false;
     {
-        SlObjListGuard list(VARN_CREATE_OBJ());
-        if (list.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed\n");
-            return -1;
-        }
-        char info[SL_DB_INFO_SIZE];
-        memset(info, 0, sizeof info);
-        pxSlToCall->getValueFromDb(list.p, info, "Device.IP.", SL_DB_MODE_OBJECT, (const char*)nullptr);
+        SlObjListGuard list(sl_readWorkList(__func__, "Device.IP."));
+        if (list.p == nullptr) return -1;
         char value[128];
         memset(value, 0, sizeof value);
         VARN_GET_VALUE(list.p, SL_OBJ_IP, 1, SL_IP_INTERFACE_COUNT, value);
@@ -263,14 +248,8 @@ int sl_getAllWANIfNames(const char* psConnIfName, uint8_t* pbVLAN, char* psVLANN
                                base, &cloning, mac);
 
     if (strncmp(l1Mapping, "Device.ATM.Link.", 16) == 0) {
-        SlObjListGuard list(VARN_CREATE_OBJ());
-        if (list.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed\n");
-            return -1;
-        }
-        char info[SL_DB_INFO_SIZE];
-        memset(info, 0, sizeof info);
-        pxSlToCall->getValueFromDb(list.p, info, l1Mapping, SL_DB_MODE_OBJECT, (const char*)nullptr);
+        SlObjListGuard list(sl_readWorkList(__func__, l1Mapping));
+        if (list.p == nullptr) return -1;
         char linkType[128];
         memset(linkType, 0, sizeof linkType);
         VARN_GET_VALUE(list.p, SL_OBJ_ATM_LINK, 1, SL_ATM_LINKTYPE, linkType);

@@ -111,19 +111,6 @@ int addBridgedPart(const char* psFunc, Notice& n, const char* psConnIfname, int3
     return 0;
 }
 
-// A whole read of the bridges, for the members and type of a bridge interface.
-ObjList* readBridges(const char* psFunc)
-{
-    ObjList* list = VARN_CREATE_OBJ();
-    if (list == nullptr) {
-        SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_OBJ() Failed\n");
-        return nullptr;
-    }
-    char info[SL_DB_INFO_SIZE] = {0};
-    pxSlToCall->getValueFromDb(list, info, "Device.Bridging.Bridge.", SL_DB_MODE_OBJECT, (const char*)nullptr);
-    return list;
-}
-
 }  // namespace
 
 extern "C" {
@@ -160,14 +147,9 @@ int sl_sendDefWANChangeNotification(const char* psOldConnName, const char* psOld
            orEmpty(psNewConnIfname), orEmpty(psNewMappingObj));
     char sStatus[kTextSize] = {0};
     {
-        SlObjListGuard list(VARN_CREATE_OBJ());
-        if (list.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed\n");
-            return -1;
-        }
-        char info[SL_DB_INFO_SIZE] = {0};
-        pxSlToCall->getValueFromDb(list.p, info, orEmpty(psNewMappingObj), SL_DB_MODE_FILTER, "Status", SL_DB_ANY,
-                                   (const char*)nullptr);
+        SlObjListGuard list(sl_newWorkList(__func__));
+        if (list.p == nullptr) return -1;
+        sl_dbReadFiltered(list.p, orEmpty(psNewMappingObj), "Status", SL_DB_ANY);
         VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, 0, SL_IPIF_STATUS, sStatus);
         SL_DBG("sNewDefWANStatus: %s\n", sStatus);
     }
@@ -370,7 +352,7 @@ int sl_sendConnDownNotification(SlData* pxSldata, const char* psConnName, const 
         n.send(kIdDefaultLanDown);
     }
     if (isBridgeIface(ifname)) {
-        SlObjListGuard bridges(readBridges(__func__));
+        SlObjListGuard bridges(sl_readWorkList(__func__, "Device.Bridging.Bridge."));
         if (bridges.p == nullptr) return 0;
         char sMembers[kTextSize] = {0};
         sl_getBridgeMembers(bridges.p, ifname, sMembers);
@@ -410,7 +392,7 @@ int sl_sendConnUpNotification(SlData* pxSldata, const char* psMappingObj, const 
     SlObjListGuard bridges(nullptr);
     char sMembers[kTextSize] = {0};
     if (bBridgeIface) {
-        bridges.p = readBridges(__func__);
+        bridges.p = sl_readWorkList(__func__, "Device.Bridging.Bridge.");
         if (bridges.p == nullptr) return -1;
         sl_getBridgeMembers(bridges.p, sConnIfname, sMembers);
     }
@@ -467,8 +449,7 @@ int sl_sendConnUpNotification(SlData* pxSldata, const char* psMappingObj, const 
         if (ip.p == nullptr) {
             SL_ERR("ObjList Creation failed\n");
         } else {
-            char info[SL_DB_INFO_SIZE] = {0};
-            pxSlToCall->getValueFromDb(ip.p, info, "Device.IP.", SL_DB_MODE_OBJECT, (const char*)nullptr);
+            sl_dbReadObject(ip.p, "Device.IP.");
             char sULAPrefix[kTextSize] = {0};
             VARN_GET_VALUE(ip.p, SL_OBJ_IP, 0, SL_IP_ULAPREFIX, sULAPrefix);
             SL_DBG("ULAPrefix: %s\n", sULAPrefix);

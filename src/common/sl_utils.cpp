@@ -41,6 +41,12 @@ int readInt(const char* s)
     return static_cast<int>(v);
 }
 
+// ASCII letters, digits and '_' only, whatever the locale says.
+bool isSectionChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
 }  // namespace
 
 extern "C" {
@@ -224,6 +230,41 @@ int sl_ValidatePortRange(const char* psRange, int32_t* pnStart, int32_t* pnEnd)
     SL_DBG("startPort:%d\n", *pnStart);
     SL_DBG("endPort:%d\n", *pnEnd);
     return 1;
+}
+
+int sl_isValidIfName(const char* psName)
+{
+    if (psName == nullptr) return 0;
+    size_t len = strnlen(psName, 16);
+    if (len == 0 || len > 15) return 0;
+    if (strcmp(psName, ".") == 0 || strcmp(psName, "..") == 0) return 0;
+    for (size_t i = 0; i < len; i++) {
+        char c = psName[i];
+        if (!isSectionChar(c) && c != '.' && c != '@' && c != '-') return 0;
+    }
+    return 1;
+}
+
+int sl_isValidSectionName(const char* psName)
+{
+    if (psName == nullptr || psName[0] == '\0') return 0;
+    for (const char* p = psName; *p != '\0'; p++)
+        if (!isSectionChar(*p)) return 0;
+    return 1;
+}
+
+int sl_checkIfName(const char* psFunc, const char* psName)
+{
+    if (sl_isValidIfName(psName)) return 1;
+    SL_LOG_AS(SL_LOG_ERROR, psFunc, "Invalid interface name [%s]\n", psName != nullptr ? psName : "");
+    return 0;
+}
+
+int sl_checkSectionName(const char* psFunc, const char* psName)
+{
+    if (sl_isValidSectionName(psName)) return 1;
+    SL_LOG_AS(SL_LOG_ERROR, psFunc, "Invalid UCI section name [%s]\n", psName != nullptr ? psName : "");
+    return 0;
 }
 
 }  // extern "C"

@@ -58,6 +58,17 @@ SL_EXPORT int sl_validateIPv4Addr(const char* psIPv4Addr);
  * value and takes part in the order check. */
 SL_EXPORT int sl_ValidatePortRange(const char* psRange, int32_t* pnStart, int32_t* pnEnd);
 
+/* Checks for names that reach a command line, a path or a configuration file (not exported).
+ * 1 when the text may name a Linux interface: 1 to 15 characters of [A-Za-z0-9_.@-], not "." or
+ * "..". 1 when the text may name a UCI section: [A-Za-z0-9_]+. NULL gives 0. */
+int sl_isValidIfName(const char* psName);
+int sl_isValidSectionName(const char* psName);
+/* The same checks for a name about to be used: a name that fails is logged at ERROR, under the
+ * name of the function that uses it, as "Invalid interface name [%s]" or "Invalid UCI section
+ * name [%s]" (NULL shown as ""). */
+int sl_checkIfName(const char* psFunc, const char* psName);
+int sl_checkSectionName(const char* psFunc, const char* psName);
+
 #ifdef __cplusplus
 }
 #endif

@@ -18,17 +18,6 @@ namespace {
 
 const char kNwHardwarePath[] = "Device.X_KOMBEX_COM_NwHardware.";
 
-ParamList* findParam(ObjList* obj, uint16_t id)
-{
-    ParamList* found = nullptr;
-    sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
-        if (p->unParamId != id) return true;
-        found = p;
-        return false;
-    });
-    return found;
-}
-
 }  // namespace
 
 extern "C" {
@@ -39,14 +28,12 @@ int sl_getConnectionInfo(ObjList* pxList, const char* psConnInInfo, uint16_t unO
     if (psConnInInfo == nullptr || psConnOutInfo == nullptr) return -1;
     SlObjListGuard owned(nullptr);
     if (pxList == nullptr) {
-        char info[SL_DB_INFO_SIZE];
-        memset(info, 0, sizeof info);
         owned.p = VARN_CREATE_OBJ();
         if (owned.p == nullptr) {
             SL_ERR("VARN_CREATE_OBJ() Failed");
             return -1;
         }
-        pxSlToCall->getValueFromDb(owned.p, info, kNwHardwarePath, SL_DB_MODE_OBJECT, (const char*)nullptr);
+        sl_dbReadObject(owned.p, kNwHardwarePath);
         pxList = owned.p;
     }
 
@@ -62,7 +49,7 @@ int sl_getConnectionInfo(ObjList* pxList, const char* psConnInInfo, uint16_t unO
             return false;
         });
         if (!keyMatched) return true;
-        ParamList* out = findParam(obj, unOutParamId);
+        ParamList* out = sl_findParamById(obj, unOutParamId);
         if (out == nullptr) return true;  // matching key without the wanted value: keep looking
         char value[sizeof out->sParamValue];
         nResult = SL_COPY(value, sizeof value, out->sParamValue);
@@ -93,21 +80,12 @@ namespace {
 
 bool isLan(const char* psKind) { return psKind != nullptr && strcmp(psKind, "LAN") == 0; }
 
-const char* valueOf(ObjList* obj, uint16_t id)
-{
-    ParamList* p = findParam(obj, id);
-    return p != nullptr ? p->sParamValue : nullptr;
-}
-
-// The caller's inventory list, or one read here (released by the guard). nullptr when it cannot be made.
-ObjList* inventory(ObjList* pxList, SlObjListGuard& owned)
+// The caller's inventory list, or one read here (released by the guard); nullptr (logged under fn)
+// when it cannot be made.
+ObjList* inventory(const char* fn, ObjList* pxList, SlObjListGuard& owned)
 {
     if (pxList != nullptr) return pxList;
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    owned.p = VARN_CREATE_OBJ();
-    if (owned.p == nullptr) return nullptr;
-    pxSlToCall->getValueFromDb(owned.p, info, kNwHardwarePath, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    owned.p = sl_readWorkList(fn, kNwHardwarePath);
     return owned.p;
 }
 
@@ -118,18 +96,6 @@ long groupCount(ObjList* list, uint16_t paramId)
     memset(v, 0, sizeof v);
     VARN_GET_VALUE(list, SL_OBJ_NWHW, 0, paramId, v);
     return atol(v);
-}
-
-// Calls f(obj) for instances 1..count of an id in list order, until f returns false.
-template <typename F>
-void forInstances(ObjList* list, uint16_t objId, long count, F&& f)
-{
-    long i = 0;
-    sl_forEachObj(list, [&](ObjList* o) {
-        if (o->unObjId != objId) return true;
-        if (++i > count) return false;
-        return f(o);
-    });
 }
 
 bool validCount(long n) { return n >= 1 && n <= 32766; }
@@ -195,11 +161,8 @@ int sl_getIfaceModeType(const char* psBaseIfname, ObjList* pxList, char* psKind,
 {
     if (psBaseIfname == nullptr || psKind == nullptr || psMode == nullptr) return -1;
     SlObjListGuard owned(nullptr);
-    ObjList* list = inventory(pxList, owned);
-    if (list == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
+    ObjList* list = inventory(__func__, pxList, owned);
+    if (list == nullptr) return -1;
     struct Group {
         uint16_t objId, ifnameId, modeId;
         const char* kind;
@@ -210,7 +173,7 @@ int sl_getIfaceModeType(const char* psBaseIfname, ObjList* pxList, char* psKind,
         ObjList* hit = nullptr;
         sl_forEachObj(list, [&](ObjList* o) {
             if (o->unObjId != g.objId) return true;
-            const char* v = valueOf(o, g.ifnameId);
+            const char* v = sl_findParamValue(o, g.ifnameId);
             if (v == nullptr || strcmp(v, psBaseIfname) != 0) return true;
             hit = o;
             return false;
@@ -218,7 +181,7 @@ int sl_getIfaceModeType(const char* psBaseIfname, ObjList* pxList, char* psKind,
         if (hit == nullptr) continue;
         if (SL_COPY(psKind, 128, g.kind) != 0) return -1;
         // A group without a Mode leaves the caller's mode as it was.
-        if (const char* mode = valueOf(hit, g.modeId))
+        if (const char* mode = sl_findParamValue(hit, g.modeId))
             if (SL_COPY(psMode, 128, mode) != 0) return -1;
         SL_DBG("Base Interface name:%s Type:%s Mode:%s\n", psBaseIfname, psKind, psMode);
         return 0;
@@ -230,18 +193,13 @@ int sl_getIfaceModeType(const char* psBaseIfname, ObjList* pxList, char* psKind,
 int sl_getDslL1Ifname(const char* psL1MappingObj, uint32_t nCheckMode, char* psL1ObjName, char* psBaseIfname)
 {
     if (psL1MappingObj == nullptr || psL1ObjName == nullptr || psBaseIfname == nullptr) return -1;
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
+    SlObjListGuard list(sl_newWorkList(__func__));
+    if (list.p == nullptr) return -1;
     bool ptm = strncmp(psL1MappingObj, "Device.PTM.Link", 15) == 0;
     bool atm = strncmp(psL1MappingObj, "Device.ATM.Link", 15) == 0;
     char linkType[128] = "";
     if (ptm || atm) {
-        char info[SL_DB_INFO_SIZE];
-        memset(info, 0, sizeof info);
-        pxSlToCall->getValueFromDb(list.p, info, psL1MappingObj, SL_DB_MODE_OBJECT, (const char*)nullptr);
+        sl_dbReadObject(list.p, psL1MappingObj);
         uint16_t objId = ptm ? SL_OBJ_PTM_LINK : SL_OBJ_ATM_LINK;
         auto read = [&](uint16_t id, char* out) {
             memset(out, 0, 128);
@@ -273,18 +231,15 @@ int sl_getNonDslL1Ifname(const char* psL1MappingObj, ObjList* pxList, char* psL1
     // Several L1 objects at once have no single base interface.
     if (strchr(psL1MappingObj, ',') != nullptr) return 0;
     SlObjListGuard owned(nullptr);
-    ObjList* list = inventory(pxList, owned);
-    if (list == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
+    ObjList* list = inventory(__func__, pxList, owned);
+    if (list == nullptr) return -1;
     int rc = -1;
     auto search = [&](uint16_t objId, uint16_t l1Id, uint16_t ifnameId, long n) {
-        forInstances(list, objId, n, [&](ObjList* o) {
-            const char* l1 = valueOf(o, l1Id);
+        sl_forEachInstance(list, objId, n, [&](ObjList* o, uint32_t) {
+            const char* l1 = sl_findParamValue(o, l1Id);
             SL_DBG("!!!!!!!!! psL1MappingObject:|%s| Mapping Object:|%s|\n", psL1MappingObj, l1 ? l1 : "");
             if (l1 == nullptr || strcmp(l1, psL1MappingObj) != 0) return true;
-            const char* base = valueOf(o, ifnameId);
+            const char* base = sl_findParamValue(o, ifnameId);
             rc = SL_COPY(psBaseIfname, 128, base != nullptr ? base : "");
             if (rc == 0) SL_DBG("Base Interface Name:%s\n", psBaseIfname);
             return false;
@@ -314,18 +269,15 @@ int sl_getConnectionType(const char* psL1ObjName, ObjList* pxList, char* psOut)
     if (strncmp(psL1ObjName, "Device.PTM.Link.", 16) == 0) return SL_COPY(psOut, 128, "PTM");
     if (strncmp(psL1ObjName, "Device.ATM.Link.", 16) == 0) return SL_COPY(psOut, 128, "ATM");
     SlObjListGuard owned(nullptr);
-    ObjList* list = inventory(pxList, owned);
-    if (list == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed\n");
-        return -1;
-    }
+    ObjList* list = inventory(__func__, pxList, owned);
+    if (list == nullptr) return -1;
     int rc = -1;
     long n = groupCount(list, SL_NWHW_WANGROUP_COUNT);
     if (validCount(n)) {
-        forInstances(list, SL_OBJ_WANGROUP, n, [&](ObjList* o) {
-            const char* l1 = valueOf(o, SL_WANGRP_L1OBJ);
+        sl_forEachInstance(list, SL_OBJ_WANGROUP, n, [&](ObjList* o, uint32_t) {
+            const char* l1 = sl_findParamValue(o, SL_WANGRP_L1OBJ);
             if (l1 == nullptr || strcmp(l1, psL1ObjName) != 0) return true;
-            const char* mode = valueOf(o, SL_WANGRP_MODE);
+            const char* mode = sl_findParamValue(o, SL_WANGRP_MODE);
             rc = SL_COPY(psOut, 128, mode != nullptr ? mode : "");
             if (rc == 0) SL_DBG("WAN Mode:|%s|\n", psOut);
             return false;

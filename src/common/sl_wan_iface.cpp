@@ -26,47 +26,6 @@ const char* orEmpty(const char* s) { return s != nullptr ? s : ""; }
 
 bool is8021q(const char* psVLANType) { return strcmp(orEmpty(psVLANType), "8021q") == 0; }
 
-// Interface names that reach the configuration: 1 to 15 of [A-Za-z0-9_.@-], not "." or "..".
-bool validIfname(const char* psName)
-{
-    size_t n = strnlen(psName, 16);
-    if (n == 0 || n > 15) return false;
-    if (strcmp(psName, ".") == 0 || strcmp(psName, "..") == 0) return false;
-    for (size_t i = 0; i < n; i++) {
-        char c = psName[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '.' || c == '@' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// UCI section names: [A-Za-z0-9_]+.
-bool validSection(const char* psName)
-{
-    if (psName[0] == '\0') return false;
-    for (const char* p = psName; *p != '\0'; p++) {
-        char c = *p;
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-bool checkIfname(const char* psFunc, const char* psName)
-{
-    if (validIfname(psName)) return true;
-    SL_LOG_AS(SL_LOG_ERROR, psFunc, "Invalid interface name [%s]\n", psName);
-    return false;
-}
-
-bool checkSection(const char* psFunc, const char* psName)
-{
-    if (validSection(psName)) return true;
-    SL_LOG_AS(SL_LOG_ERROR, psFunc, "Invalid UCI section name [%s]\n", psName);
-    return false;
-}
-
 // The three names of one VLAN: its device, its interface section and its device section.
 struct VlanNames {
     char sDevice[kNameSize] = {0};
@@ -78,7 +37,7 @@ struct VlanNames {
 int buildVlanNames(const char* psFunc, const char* psBaseIface, int32_t nVLANId, const char* psVLANType,
                    VlanNames& n)
 {
-    if (!checkIfname(psFunc, psBaseIface)) return -1;
+    if (!sl_checkIfName(psFunc, psBaseIface)) return -1;
     if (is8021q(psVLANType)) {
         if (SL_FMT_AS(psFunc, n.sDevice, sizeof n.sDevice, "%s.%d", psBaseIface, nVLANId) != 0) return -1;
     } else {
@@ -91,8 +50,8 @@ int buildVlanNames(const char* psFunc, const char* psBaseIface, int32_t nVLANId,
         sl_remCharFromStr(s, '-');
         SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Modified VLAN Section name:%s\n", s);
     }
-    if (!checkIfname(psFunc, n.sDevice)) return -1;
-    if (!checkSection(psFunc, n.sIfaceSection) || !checkSection(psFunc, n.sDeviceSection)) return -1;
+    if (!sl_checkIfName(psFunc, n.sDevice)) return -1;
+    if (!sl_checkSectionName(psFunc, n.sIfaceSection) || !sl_checkSectionName(psFunc, n.sDeviceSection)) return -1;
     return 0;
 }
 
@@ -190,7 +149,7 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
     char sMacvlanIfname[kNameSize] = {0};
     if (bVLAN && buildVlanNames(__func__, psBaseIface, nVLANId, psVLANType, vlan) != 0) return -1;
     if (bMACVLAN) {
-        if (!checkIfname(__func__, psBaseIface)) return -1;
+        if (!sl_checkIfName(__func__, psBaseIface)) return -1;
         int rc = bVLAN ? SL_FMT(sMacvlanSection, sizeof sMacvlanSection, "%s%d%s", psBaseIface, nVLANId, section)
                        : SL_FMT(sMacvlanSection, sizeof sMacvlanSection, "%s%s", psBaseIface, section);
         if (rc != 0) return -1;
@@ -198,9 +157,9 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
             sl_remCharFromStr(sMacvlanSection, '-');
             SL_DBG("Modified MACVLAN Section name:%s\n", sMacvlanSection);
         }
-        if (!checkSection(__func__, section) || !checkSection(__func__, sMacvlanSection)) return -1;
+        if (!sl_checkSectionName(__func__, section) || !sl_checkSectionName(__func__, sMacvlanSection)) return -1;
         sl_getWANIfaceName(bVLAN ? 1 : 0, nVLANId, psVLANType, 1, section, psBaseIface, sMacvlanIfname);
-        if (!checkIfname(__func__, sMacvlanIfname)) return -1;
+        if (!sl_checkIfName(__func__, sMacvlanIfname)) return -1;
     }
     char sClone[kMacSize] = {0};
     if (bMACVLAN && bMACCloning) {

@@ -105,20 +105,15 @@ int sl_setConfigDhcp(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (psSection == nullptr || pxNwCfg == nullptr) return -1;
     const NwCfgCmn& c = pxNwCfg->cmn;
     SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| mtu:|%s|", psSection, bEnable, c.ifname, c.mtu);
-    UciConfigList* list = VARN_CREATE_CONFIG();
-    if (list == nullptr) return -1;
-    SlConfigListGuard guard(list);
-    UciConfigData* sec = varn_addUCIConfigData(list);
-    UciConfigData* del = varn_addUCIConfigData(list);
-    if (sec == nullptr || del == nullptr) return -1;
-    sl_cfgSectionKeys(sec, psSection, bEnable);
-    UCI_VERIFY_ADD(sec, "proto", "dhcp", 0, 5, bEnable);
-    sl_cfgDefaultRoute(sec, del, psSection, pxNwCfg->dhcp.metric, bEnable);
-    addCommonOptions(sec, c, psSection, bEnable);
-    sl_cfgCpuSteering(sec, bEnable);
-    if (c.ipv6enabled) sl_setConfigDhcpV6(psSection, pxNwCfg, bEnable, list);
-    guard.p = nullptr;
-    UCI_COMMIT("network", list);
+    SlUciFrame f;
+    if (!f.open(false)) return -1;
+    sl_cfgSectionKeys(f.sec, psSection, bEnable);
+    UCI_VERIFY_ADD(f.sec, "proto", "dhcp", 0, 5, bEnable);
+    sl_cfgDefaultRoute(f.sec, f.del, psSection, pxNwCfg->dhcp.metric, bEnable);
+    addCommonOptions(f.sec, c, psSection, bEnable);
+    sl_cfgCpuSteering(f.sec, bEnable);
+    if (c.ipv6enabled) sl_setConfigDhcpV6(psSection, pxNwCfg, bEnable, f.list);
+    f.commit();
     return 0;
 }
 
@@ -127,21 +122,16 @@ int sl_setConfigAuto(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (psSection == nullptr || pxNwCfg == nullptr) return -1;
     const NwCfgCmn& c = pxNwCfg->cmn;
     SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| mtu:|%s|", psSection, bEnable, c.ifname, c.mtu);
-    UciConfigList* list = VARN_CREATE_CONFIG();
-    if (list == nullptr) return -1;
-    SlConfigListGuard guard(list);
-    UciConfigData* sec = varn_addUCIConfigData(list);
-    UciConfigData* del = varn_addUCIConfigData(list);
-    if (sec == nullptr || del == nullptr) return -1;
-    sl_cfgSectionKeys(sec, psSection, bEnable);
-    UCI_VERIFY_ADD(sec, "proto", "auto", 0, 5, bEnable);
-    sl_cfgDefaultRoute(sec, del, psSection, pxNwCfg->autoip.metric, bEnable);
-    UCI_VERIFY_ADD(sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
-    UCI_VERIFY_ADD(sec, "mtu", c.mtu, 0, sizeof c.mtu, bEnable);
-    UCI_VERIFY_ADD(sec, "enable_vlan", c.enable_vlan, 0, sizeof c.enable_vlan, bEnable);
-    sl_cfgCpuSteering(sec, bEnable);
-    guard.p = nullptr;
-    UCI_COMMIT("network", list);
+    SlUciFrame f;
+    if (!f.open(false)) return -1;
+    sl_cfgSectionKeys(f.sec, psSection, bEnable);
+    UCI_VERIFY_ADD(f.sec, "proto", "auto", 0, 5, bEnable);
+    sl_cfgDefaultRoute(f.sec, f.del, psSection, pxNwCfg->autoip.metric, bEnable);
+    UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
+    UCI_VERIFY_ADD(f.sec, "mtu", c.mtu, 0, sizeof c.mtu, bEnable);
+    UCI_VERIFY_ADD(f.sec, "enable_vlan", c.enable_vlan, 0, sizeof c.enable_vlan, bEnable);
+    sl_cfgCpuSteering(f.sec, bEnable);
+    f.commit();
     return 0;
 }
 

@@ -9,32 +9,17 @@
 
 namespace {
 
-// A list with the section entry and the delete entry of one connection.
-struct Frame {
-    UciConfigList* list = nullptr;
-    UciConfigData* sec = nullptr;
-    UciConfigData* del = nullptr;
-    UciConfigData* extra = nullptr;
-
-    bool open(bool withExtra)
-    {
-        list = VARN_CREATE_CONFIG();
-        if (list == nullptr) return false;
-        sec = varn_addUCIConfigData(list);
-        if (withExtra) extra = varn_addUCIConfigData(list);
-        del = varn_addUCIConfigData(list);
-        return sec != nullptr && del != nullptr && (!withExtra || extra != nullptr);
-    }
-    void commit()
-    {
-        UCI_COMMIT("network", list);
-        list = nullptr;
-    }
-    ~Frame()
-    {
-        if (list != nullptr) varn_delConf(list);
-    }
-};
+// The options a PPPoE and a PPPoA section both start with.
+void addPppHead(UciConfigData* d, const char* section, const char* proto, const char (&username)[128],
+                const char (&password)[128], uint8_t bEnable)
+{
+    sl_cfgSectionKeys(d, section, bEnable);
+    UCI_VERIFY_ADD(d, "proto", proto, 0, 6, bEnable);
+    UCI_VERIFY_ADD(d, "ipv6", "0", 0, 2, bEnable);
+    UCI_VERIFY_ADD(d, "persist", "1", 0, 2, bEnable);
+    UCI_VERIFY_ADD(d, "username", username, 0, sizeof username, bEnable);
+    UCI_VERIFY_ADD(d, "password", password, 0, sizeof password, bEnable);
+}
 
 }  // namespace
 
@@ -47,14 +32,9 @@ int sl_setConfigPPPoE(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     const NwCfgPPPoE& p = pxNwCfg->pppoe;
     SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| mtu:|%s| username:|%s|", psSection, bEnable, c.ifname,
            c.mtu, p.username);
-    Frame f;
+    SlUciFrame f;
     if (!f.open(false)) return -1;
-    sl_cfgSectionKeys(f.sec, psSection, bEnable);
-    UCI_VERIFY_ADD(f.sec, "proto", "pppoe", 0, 6, bEnable);
-    UCI_VERIFY_ADD(f.sec, "ipv6", "0", 0, 2, bEnable);
-    UCI_VERIFY_ADD(f.sec, "persist", "1", 0, 2, bEnable);
-    UCI_VERIFY_ADD(f.sec, "username", p.username, 0, sizeof p.username, bEnable);
-    UCI_VERIFY_ADD(f.sec, "password", p.password, 0, sizeof p.password, bEnable);
+    addPppHead(f.sec, psSection, "pppoe", p.username, p.password, bEnable);
     UCI_VERIFY_ADD(f.sec, "keepalive", p.keepalive, 0, sizeof p.keepalive, bEnable);
     UCI_VERIFY_ADD(f.sec, "service", p.service, 0, sizeof p.service, bEnable);
     UCI_VERIFY_ADD(f.sec, "ac", p.ac, 0, sizeof p.ac, bEnable);
@@ -74,14 +54,9 @@ int sl_setConfigPPPoA(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     const NwCfgPPPoA& p = pxNwCfg->pppoa;
     SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| mtu:|%s| username:|%s|", psSection, bEnable, c.ifname,
            c.mtu, p.username);
-    Frame f;
+    SlUciFrame f;
     if (!f.open(false)) return -1;
-    sl_cfgSectionKeys(f.sec, psSection, bEnable);
-    UCI_VERIFY_ADD(f.sec, "proto", "pppoa", 0, 6, bEnable);
-    UCI_VERIFY_ADD(f.sec, "ipv6", "0", 0, 2, bEnable);
-    UCI_VERIFY_ADD(f.sec, "persist", "1", 0, 2, bEnable);
-    UCI_VERIFY_ADD(f.sec, "username", p.username, 0, sizeof p.username, bEnable);
-    UCI_VERIFY_ADD(f.sec, "password", p.password, 0, sizeof p.password, bEnable);
+    addPppHead(f.sec, psSection, "pppoa", p.username, p.password, bEnable);
     UCI_VERIFY_ADD(f.sec, "vci", p.vci, 0, sizeof p.vci, bEnable);
     UCI_VERIFY_ADD(f.sec, "vpi", p.vpi, 0, sizeof p.vpi, bEnable);
     UCI_VERIFY_ADD(f.sec, "encaps", p.encaps, 0, sizeof p.encaps, bEnable);
@@ -102,7 +77,7 @@ int sl_setConfigBridgedAdd(const char* psSection, NwCfg* pxNwCfg, const char* ps
     const NwCfgCmn& c = pxNwCfg->cmn;
     SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| br_uci_section:|%s| br_ifnames:|%s|", psSection, bEnable,
            c.ifname, brSection, brIfnames);
-    Frame f;
+    SlUciFrame f;
     if (!f.open(true)) return -1;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
@@ -120,7 +95,7 @@ void sl_setConfigBridgedInit(const char* psSection, NwCfg* pxNwCfg, uint8_t bEna
     if (psSection == nullptr || pxNwCfg == nullptr) return;
     const NwCfgCmn& c = pxNwCfg->cmn;
     SL_DBG("uci_section:|%s| ifname:|%s|", psSection, c.ifname);
-    Frame f;
+    SlUciFrame f;
     if (!f.open(false)) return;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);

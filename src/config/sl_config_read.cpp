@@ -7,6 +7,7 @@
 #include "sl_config_util.h"
 #include "sl_format.h"
 #include "sl_ids.h"
+#include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_utils.h"
 
@@ -31,7 +32,7 @@ extern "C" {
 int sl_getConfigStatic(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCfg* pxNwCfg)
 {
     if (pxNwCfg == nullptr) return -1;
-    ObjList* obj = sl_cfgNthObj(pxList, unObjId, nInstance);
+    ObjList* obj = sl_findObjByInstance(pxList, unObjId, nInstance);
     FOR_EACH_PARAM(obj, p) {
         char* dst;
         if (p->unParamId == SL_IPV4_ADDRESS)
@@ -73,7 +74,7 @@ void sl_getConfigIPv6Static(ObjList* pxList, uint16_t unObjId, uint32_t nInstanc
 {
     if (pxNwCfg == nullptr) return;
     NwCfgStatic& s = pxNwCfg->staticip;
-    ObjList* obj = sl_cfgNthObj(pxList, unObjId, nInstance);
+    ObjList* obj = sl_findObjByInstance(pxList, unObjId, nInstance);
     FOR_EACH_PARAM(obj, p) {
         if (p->unParamId != SL_IPV6_ADDRESS && p->unParamId != SL_IPV6_PREFIX) continue;
         char addr[128] = {0};
@@ -94,7 +95,7 @@ void sl_getConfigIPv6Static(ObjList* pxList, uint16_t unObjId, uint32_t nInstanc
 void sl_getConfigDhcpV6(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCfg* pxNwCfg)
 {
     if (pxNwCfg == nullptr) return;
-    ParamList* p = sl_cfgParam(sl_cfgNthObj(pxList, unObjId, nInstance), SL_IPIF_IPV6ENABLE);
+    ParamList* p = sl_findParamById(sl_findObjByInstance(pxList, unObjId, nInstance), SL_IPIF_IPV6ENABLE);
     if (p == nullptr || !isTrue(p->sParamValue)) return;
     pxNwCfg->cmn.ipv6enabled = 1;
     if (SL_COPY(pxNwCfg->cmn.reqaddress, sizeof(pxNwCfg->cmn.reqaddress), "try") != 0) return;
@@ -110,7 +111,7 @@ void sl_getConfigPPPoE(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, Nw
 {
     if (pxNwCfg == nullptr) return;
     NwCfgPPPoE& c = pxNwCfg->pppoe;
-    ObjList* obj = sl_cfgNthObj(pxList, unObjId, nInstance);
+    ObjList* obj = sl_findObjByInstance(pxList, unObjId, nInstance);
     char lcpEcho[128] = {0};
     char lcpRetry[128] = {0};
     FOR_EACH_PARAM(obj, p) {
@@ -134,7 +135,7 @@ void sl_getConfigPPPoA(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, Nw
 {
     if (pxNwCfg == nullptr) return;
     NwCfgPPPoA& c = pxNwCfg->pppoa;
-    ObjList* obj = sl_cfgNthObj(pxList, unObjId, nInstance);
+    ObjList* obj = sl_findObjByInstance(pxList, unObjId, nInstance);
     FOR_EACH_PARAM(obj, p) {
         int rc = 0;
         if (p->unParamId == SL_PPPIF_USERNAME)
@@ -150,7 +151,7 @@ int sl_getConfigATM(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCfg
 {
     if (pxNwCfg == nullptr) return -1;
     NwCfgPPPoA& c = pxNwCfg->pppoa;
-    ObjList* obj = sl_cfgNthObj(pxList, unObjId, nInstance);
+    ObjList* obj = sl_findObjByInstance(pxList, unObjId, nInstance);
     FOR_EACH_PARAM(obj, p) {
         if (p->unParamId == SL_ATM_DESTADDR) {
             char dest[128] = {0};

@@ -7,6 +7,7 @@
 #include "sl_lists.h"
 #include "sl_nwcfg.h"
 #include "sl_uci.h"
+#include "sl_utils.h"
 
 extern "C" {
 
@@ -48,36 +49,13 @@ ParamList* sl_cfgNextParam(ObjList* pxObj, ParamList* pxParam)
     return l != nullptr ? VARN_PARAM_OF(l) : nullptr;
 }
 
-ObjList* sl_cfgNthObj(ObjList* pxList, uint16_t unObjId, uint32_t nInstance)
+const char* sl_cfgValue(ObjList* pxObj, uint16_t unParamId)
 {
-    uint32_t count = 0;
-    if (nInstance == 0) return nullptr;
-    for (ObjList* o = sl_cfgFirstObj(pxList); o != nullptr; o = sl_cfgNextObj(pxList, o))
-        if (o->unObjId == unObjId && ++count == nInstance) return o;
-    return nullptr;
+    const char* v = sl_findParamValue(pxObj, unParamId);
+    return v != nullptr ? v : "";
 }
 
-ParamList* sl_cfgParam(ObjList* pxObj, uint16_t unParamId)
-{
-    for (ParamList* p = sl_cfgFirstParam(pxObj); p != nullptr; p = sl_cfgNextParam(pxObj, p))
-        if (p->unParamId == unParamId) return p;
-    return nullptr;
-}
-
-int sl_cfgValidIfname(const char* psName)
-{
-    if (psName == nullptr) return 0;
-    size_t len = strnlen(psName, 16);
-    if (len == 0 || len > 15) return 0;
-    if (strcmp(psName, ".") == 0 || strcmp(psName, "..") == 0) return 0;
-    for (size_t i = 0; i < len; i++) {
-        char c = psName[i];
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '.' || c == '@' || c == '-';
-        if (!ok) return 0;
-    }
-    return 1;
-}
+int sl_cfgValidIfname(const char* psName) { return sl_isValidIfName(psName); }
 
 void sl_cfgSectionKeys(UciConfigData* pxData, const char* psSection, uint8_t bEnable)
 {

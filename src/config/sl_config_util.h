@@ -18,13 +18,10 @@ ObjList* sl_cfgNextObj(ObjList* pxList, ObjList* pxObj);
 ParamList* sl_cfgFirstParam(ObjList* pxObj);
 ParamList* sl_cfgNextParam(ObjList* pxObj, ParamList* pxParam);
 
-/* The nInstance-th object (from 1, list order) whose id is unObjId; NULL when there is none. */
-ObjList* sl_cfgNthObj(ObjList* pxList, uint16_t unObjId, uint32_t nInstance);
-/* The first parameter of that id in an object; NULL when there is none. */
-ParamList* sl_cfgParam(ObjList* pxObj, uint16_t unParamId);
+/* The value of the first parameter of that id in an object; "" when there is none. */
+const char* sl_cfgValue(ObjList* pxObj, uint16_t unParamId);
 
-/* 1 when the text may name a Linux interface in a path or command: 1 to 15 characters of
- * [A-Za-z0-9_.@-], not "." or "..". */
+/* sl_isValidIfName under its older name, kept for the callers that still use it. */
 int sl_cfgValidIfname(const char* psName);
 
 /* ("config" "network"), ("type" "interface"), ("name" section) of an interface section. */
@@ -38,6 +35,41 @@ void sl_cfgCpuSteering(UciConfigData* pxData, uint8_t bEnable);
 
 #ifdef __cplusplus
 }
+
+#include "sl_lists.h"
+#include "sl_uci.h"
+
+/* The list of one connection writer: its section entry, an optional extra entry and the delete
+ * entry, in that order. commit() hands the list to the "network" commit, which frees it; a list
+ * never committed is freed here. */
+struct SlUciFrame {
+    UciConfigList* list = nullptr;
+    UciConfigData* sec = nullptr;
+    UciConfigData* del = nullptr;
+    UciConfigData* extra = nullptr;
+
+    SlUciFrame() = default;
+    SlUciFrame(const SlUciFrame&) = delete;
+    SlUciFrame& operator=(const SlUciFrame&) = delete;
+    bool open(bool withExtra)
+    {
+        list = VARN_CREATE_CONFIG();
+        if (list == nullptr) return false;
+        sec = varn_addUCIConfigData(list);
+        if (withExtra) extra = varn_addUCIConfigData(list);
+        del = varn_addUCIConfigData(list);
+        return sec != nullptr && del != nullptr && (!withExtra || extra != nullptr);
+    }
+    void commit()
+    {
+        UCI_COMMIT("network", list);
+        list = nullptr;
+    }
+    ~SlUciFrame()
+    {
+        if (list != nullptr) varn_delConf(list);
+    }
+};
 #endif
 
 #endif

@@ -21,12 +21,6 @@ const char kRouterPath[] = "Device.Routing.Router.1.";
 
 bool isFalse(const char* v) { return strcmp(v, "false") == 0 || strcmp(v, "0") == 0; }
 
-const char* valueOf(ObjList* obj, uint16_t paramId)
-{
-    ParamList* p = sl_cfgParam(obj, paramId);
-    return p != nullptr ? p->sParamValue : "";
-}
-
 const char* nameOf(ObjList* obj) { return obj != nullptr ? obj->sObjName : ""; }
 
 // Fetches the router subtree; NULL (logged) when no list can be made.
@@ -37,21 +31,18 @@ ObjList* fetchRouter(uint32_t mode)
         SL_ERR("VARN_CREATE_OBJ() Failed");
         return nullptr;
     }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
     if (mode == SL_DB_MODE_FILTER)
-        pxSlToCall->getValueFromDb(list, info, kRouterPath, SL_DB_MODE_FILTER, "Enable", SL_DB_ANY,
-                                   (const char*)nullptr);
+        sl_dbReadFiltered(list, kRouterPath, "Enable", SL_DB_ANY);
     else
-        pxSlToCall->getValueFromDb(list, info, kRouterPath, SL_DB_MODE_OBJECT, (const char*)nullptr);
+        sl_dbReadObject(list, kRouterPath);
     return list;
 }
 
 // false (logged) when the router is switched off.
 bool routerEnabled(ObjList* list)
 {
-    ObjList* router = sl_cfgNthObj(list, SL_OBJ_ROUTER, 1);
-    const char* enable = valueOf(router, SL_ROUTER_ENABLE);
+    ObjList* router = sl_findObjByInstance(list, SL_OBJ_ROUTER, 1);
+    const char* enable = sl_cfgValue(router, SL_ROUTER_ENABLE);
     SL_DBG("%sEnable=|%s|", nameOf(router), enable);
     if (isFalse(enable)) {
         SL_CRIT("Object %s is disabled", nameOf(router));
@@ -64,7 +55,7 @@ bool routerEnabled(ObjList* list)
 int readMtuOf(const char* ifname, int* base)
 {
     if (ifname == nullptr || ifname[0] == '\0') return -2;
-    if (!sl_cfgValidIfname(ifname)) {
+    if (!sl_isValidIfName(ifname)) {
         // The name becomes part of a path: only a plain interface name may get there.
         SL_ERR("Invalid interface name |%s|", ifname != nullptr ? ifname : "");
         return -1;
@@ -122,22 +113,22 @@ int sl_getGatewayIp(const char* psMappingObjName, NwCfg* pxNwCfg)
     if (list.p == nullptr) return -1;
     if (!routerEnabled(list.p)) return -1;
 
-    int count = atoi(valueOf(sl_cfgNthObj(list.p, SL_OBJ_ROUTER, 1), SL_ROUTER_IPV4FWD_COUNT));
+    int count = atoi(sl_cfgValue(sl_findObjByInstance(list.p, SL_OBJ_ROUTER, 1), SL_ROUTER_IPV4FWD_COUNT));
     SL_DBG("IPv4 Forwarding Number Of Entries: %d", count);
     for (int i = 1; i <= count; i++) {
-        ObjList* fwd = sl_cfgNthObj(list.p, SL_OBJ_IPV4FWD, static_cast<uint32_t>(i));
-        const char* staticRoute = valueOf(fwd, SL_FWD4_STATICROUTE);
-        const char* iface = valueOf(fwd, SL_FWD4_INTERFACE);
+        ObjList* fwd = sl_findObjByInstance(list.p, SL_OBJ_IPV4FWD, static_cast<uint32_t>(i));
+        const char* staticRoute = sl_cfgValue(fwd, SL_FWD4_STATICROUTE);
+        const char* iface = sl_cfgValue(fwd, SL_FWD4_INTERFACE);
         SL_DBG("sStaticRoute:|%s| sVal:|%s| sMappingObjName:|%s|", staticRoute, iface, psMappingObjName);
         if (fwd == nullptr || strcmp(staticRoute, "false") != 0 || !sl_pathEquals(iface, psMappingObjName)) continue;
 
-        const char* enable = valueOf(fwd, SL_FWD4_ENABLE);
+        const char* enable = sl_cfgValue(fwd, SL_FWD4_ENABLE);
         SL_DBG("%sEnable=|%s|", fwd->sObjName, enable);
         if (isFalse(enable)) {
             SL_CRIT("Object %s is disabled", fwd->sObjName);
             return -1;
         }
-        const char* gw = valueOf(fwd, SL_FWD4_GATEWAY);
+        const char* gw = sl_cfgValue(fwd, SL_FWD4_GATEWAY);
         SL_DBG("Gateway IP Address:%s", gw);
         if (strcmp(gw, "0.0.0.0") != 0) SL_COPY(pxNwCfg->staticip.gateway, sizeof(pxNwCfg->staticip.gateway), gw);
         break;
@@ -152,15 +143,15 @@ int sl_getGatewayIPv6IP(const char* psMappingObjName, NwCfg* pxNwCfg)
     if (list.p == nullptr) return -1;
     if (!routerEnabled(list.p)) return -1;
 
-    int count = atoi(valueOf(sl_cfgNthObj(list.p, SL_OBJ_ROUTER, 1), SL_ROUTER_IPV6FWD_COUNT));
+    int count = atoi(sl_cfgValue(sl_findObjByInstance(list.p, SL_OBJ_ROUTER, 1), SL_ROUTER_IPV6FWD_COUNT));
     SL_DBG("IPv6 Forwarding Number Of Entries: %d", count);
     for (int i = 1; i <= count; i++) {
-        ObjList* fwd = sl_cfgNthObj(list.p, SL_OBJ_IPV6FWD, static_cast<uint32_t>(i));
-        const char* iface = valueOf(fwd, SL_FWD6_INTERFACE);
-        const char* prefix = valueOf(fwd, SL_FWD6_DESTPREFIX);
+        ObjList* fwd = sl_findObjByInstance(list.p, SL_OBJ_IPV6FWD, static_cast<uint32_t>(i));
+        const char* iface = sl_cfgValue(fwd, SL_FWD6_INTERFACE);
+        const char* prefix = sl_cfgValue(fwd, SL_FWD6_DESTPREFIX);
         SL_DBG("sDestPrefix:|%s| sVal:|%s| sMappingObjName:|%s|", prefix, iface, psMappingObjName);
         if (fwd == nullptr || prefix[0] != '\0' || !sl_pathEquals(iface, psMappingObjName)) continue;
-        const char* nextHop = valueOf(fwd, SL_FWD6_NEXTHOP);
+        const char* nextHop = sl_cfgValue(fwd, SL_FWD6_NEXTHOP);
         SL_COPY(pxNwCfg->staticip.ip6gw, sizeof(pxNwCfg->staticip.ip6gw), nextHop);
         SL_DBG("Gateway IPv6 Address:%s", pxNwCfg->staticip.ip6gw);
         break;
@@ -175,16 +166,16 @@ int sl_getConfigGwIp(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCf
     if (fetched.p == nullptr) return -1;
     if (!routerEnabled(fetched.p)) return -1;
 
-    ParamList* enable = sl_cfgParam(sl_cfgNthObj(pxList, SL_OBJ_IPV4FWD, 1), SL_FWD4_ENABLE);
+    ParamList* enable = sl_findParamById(sl_findObjByInstance(pxList, SL_OBJ_IPV4FWD, 1), SL_FWD4_ENABLE);
     if (enable != nullptr) {
-        const char* name = nameOf(sl_cfgNthObj(fetched.p, SL_OBJ_IPV4FWD, 1));
+        const char* name = nameOf(sl_findObjByInstance(fetched.p, SL_OBJ_IPV4FWD, 1));
         SL_DBG("%sEnable=|%s|", name, enable->sParamValue);
         if (isFalse(enable->sParamValue)) {
             SL_CRIT("Object %s is disabled", name);
             return -1;
         }
     }
-    ParamList* gw = sl_cfgParam(sl_cfgNthObj(pxList, unObjId, nInstance), SL_FWD4_GATEWAY);
+    ParamList* gw = sl_findParamById(sl_findObjByInstance(pxList, unObjId, nInstance), SL_FWD4_GATEWAY);
     if (gw == nullptr) return 0;
     if (gw->sParamValue[0] == '\0') {
         SL_DBG("WAN is configured without GW Ip Address");
@@ -201,16 +192,16 @@ int sl_getConfigGwIpv6IP(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, 
     if (fetched.p == nullptr) return -1;
     if (!routerEnabled(fetched.p)) return -1;
 
-    ParamList* enable = sl_cfgParam(sl_cfgNthObj(pxList, SL_OBJ_IPV6FWD, 1), SL_FWD6_ENABLE);
+    ParamList* enable = sl_findParamById(sl_findObjByInstance(pxList, SL_OBJ_IPV6FWD, 1), SL_FWD6_ENABLE);
     if (enable != nullptr) {
-        const char* name = nameOf(sl_cfgNthObj(fetched.p, SL_OBJ_IPV6FWD, 1));
+        const char* name = nameOf(sl_findObjByInstance(fetched.p, SL_OBJ_IPV6FWD, 1));
         SL_DBG("%sEnable=|%s|", name, enable->sParamValue);
         if (isFalse(enable->sParamValue)) {
             SL_CRIT("Object %s is disabled", name);
             return -1;
         }
     }
-    ParamList* hop = sl_cfgParam(sl_cfgNthObj(pxList, unObjId, nInstance), SL_FWD6_NEXTHOP);
+    ParamList* hop = sl_findParamById(sl_findObjByInstance(pxList, unObjId, nInstance), SL_FWD6_NEXTHOP);
     if (hop == nullptr) return 0;
     if (hop->sParamValue[0] == '\0') {
         SL_DBG("WAN is configured without IPv6 GW Address");
@@ -242,7 +233,7 @@ int sl_getConfigMTU(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, const
         base = 64;
     }
     int requested;
-    ParamList* mru = sl_cfgParam(sl_cfgNthObj(pxList, unObjId, nInstance), SL_PPPIF_MAXMRU);
+    ParamList* mru = sl_findParamById(sl_findObjByInstance(pxList, unObjId, nInstance), SL_PPPIF_MAXMRU);
     if (mru == nullptr || mru->sParamValue[0] == '\0') {
         requested = base - 8;
         SL_DBG("MaxMRUSize value not specified, setting default %d", requested);

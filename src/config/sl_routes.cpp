@@ -43,20 +43,15 @@ bool instanceOf(const char* objName, const char* prefix, char (&out)[128])
 
 ObjList* dbFilter(ObjList* list, const char* path, const char* p1, const char* p2)
 {
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    if (p2 == nullptr)
-        pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_FILTER, p1, SL_DB_ANY, (const char*)nullptr);
-    else
+    if (p2 == nullptr) {
+        sl_dbReadFiltered(list, path, p1, SL_DB_ANY);
+    } else {
+        char info[SL_DB_INFO_SIZE];
+        memset(info, 0, sizeof info);
         pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_FILTER, p1, SL_DB_ANY, p2, SL_DB_ANY,
                                    (const char*)nullptr);
+    }
     return list;
-}
-
-const char* valueOf(ObjList* obj, uint16_t paramId)
-{
-    ParamList* p = sl_cfgParam(obj, paramId);
-    return p != nullptr ? p->sParamValue : "";
 }
 
 // The UCI section of the LAN or WAN connection whose ConnectionName is ifname; "" when none.
@@ -76,9 +71,9 @@ int connectionSection(const char* ifname, bool lan, char (&device)[128])
     for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
         if (o->unObjId != objId) continue;
         count++;
-        const char* name = valueOf(o, nameId);
+        const char* name = sl_cfgValue(o, nameId);
         SL_DBG("sVal:|%s| sParamValue:|%s| nObjCount:%d", ifname, name, count);
-        if (strcmp(name, ifname) == 0) return SL_COPY(device, sizeof device, valueOf(o, sectionId));
+        if (strcmp(name, ifname) == 0) return SL_COPY(device, sizeof device, sl_cfgValue(o, sectionId));
     }
     return 0;
 }
@@ -109,7 +104,7 @@ int mapInterface(const ParamList* ifParam, char (&device)[128], bool& lanRoute, 
         dbFilter(list.p, kIPIfacePrefix, "Name", nullptr);
         for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
             if (o->unObjId != SL_OBJ_IP_IFACE) continue;
-            const char* name = valueOf(o, SL_IPIF_NAME);
+            const char* name = sl_cfgValue(o, SL_IPIF_NAME);
             SL_DBG("Interface Name:|%s| IP Interface Name:|%s|", ifname, name);
             if (strcmp(name, ifname) != 0) continue;
             size_t len = strlen(o->sObjName);
@@ -149,7 +144,7 @@ bool duplicateRoute(const char* objName, const char* dest)
     dbFilter(list.p, kIPv4FwdPrefix, "DestIPAddress", nullptr);
     for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
         if (o->unObjId != SL_OBJ_IPV4FWD || sl_pathEquals(o->sObjName, objName)) continue;
-        const char* existing = valueOf(o, SL_FWD4_DESTIP);
+        const char* existing = sl_cfgValue(o, SL_FWD4_DESTIP);
         SL_DBG("Existing Static Route:|%s| New Static Route:|%s|", existing, dest);
         if (strcmp(existing, dest) == 0) {
             SL_ERR("Duplicate static route found.");
@@ -163,6 +158,27 @@ bool duplicateRoute(const char* objName, const char* dest)
 void applyRename(ParamList* ifParam, const char (&rename)[128])
 {
     if (ifParam != nullptr && rename[0] != '\0') memcpy(ifParam->sParamValue, rename, strlen(rename) + 1);
+}
+
+// The start both route writers share: the entry's instance from its name (stdout when it has
+// none), its section "<sectionPrefix><instance>", and for a removal the section deleted.
+// -1 failed, 0 removed, 1 section ready to be written.
+int routeSection(const char* fn, const char* objName, const char* fwdPrefix, const char* family,
+                 const char* sectionPrefix, uint32_t bOper, char (&section)[128])
+{
+    char instance[128];
+    if (!instanceOf(objName, fwdPrefix, instance)) {
+        printf("Unable to get %s Index from %s\n", family, objName);
+        fflush(stdout);
+        return -1;
+    }
+    if (SL_FMT_AS(fn, section, sizeof section, "%s%s", sectionPrefix, instance) != 0) return -1;
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "sUCISection:%s", section);
+    if (bOper == 0) {
+        sl_delStaticRoute(section);
+        return 0;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -241,19 +257,9 @@ int sl_delStaticRoute(const char* psSection)
 int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNameSize, uint32_t bOper)
 {
     if (psObjName == nullptr) return -1;
-    char instance[128];
-    if (!instanceOf(psObjName, kIPv4FwdPrefix, instance)) {
-        printf("Unable to get IPv4Forwarding Index from %s\n", psObjName);
-        fflush(stdout);
-        return -1;
-    }
     char section[128];
-    if (SL_FMT(section, sizeof section, "route%s", instance) != 0) return -1;
-    SL_DBG("sUCISection:%s", section);
-    if (bOper == 0) {
-        sl_delStaticRoute(section);
-        return 0;
-    }
+    int head = routeSection(__func__, psObjName, kIPv4FwdPrefix, "IPv4Forwarding", "route", bOper, section);
+    if (head <= 0) return head;
 
     char dest[128] = {0};
     char mask[128] = {0};
@@ -303,20 +309,10 @@ int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNa
 int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*unObjNameSize*/, uint32_t bOper)
 {
     if (psObjName == nullptr) return -1;
-    char instance[128];
-    if (!instanceOf(psObjName, kIPv6FwdPrefix, instance)) {
-        printf("Unable to get IPv6Forwarding Index from %s\n", psObjName);
-        fflush(stdout);
-        return -1;
-    }
     // "route6%s" would give IPv6Forwarding.7 the name of IPv4Forwarding.67 ("route67").
     char section[128];
-    if (SL_FMT(section, sizeof section, "route6_%s", instance) != 0) return -1;
-    SL_DBG("sUCISection:%s", section);
-    if (bOper == 0) {
-        sl_delStaticRoute(section);
-        return 0;
-    }
+    int head = routeSection(__func__, psObjName, kIPv6FwdPrefix, "IPv6Forwarding", "route6_", bOper, section);
+    if (head <= 0) return head;
 
     char target[128] = {0};
     char hop[128] = {0};

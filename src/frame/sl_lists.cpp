@@ -1,7 +1,10 @@
 // Constructors and wrappers of the object, parameter and configuration lists.
 #include "sl_lists.h"
 
+#include <string.h>
+
 #include "sl_log.h"
+#include "sl_tocall.h"
 
 namespace {
 
@@ -68,6 +71,35 @@ ParamList* VARN_PARAM_SET(ObjList* pxObj, const char* psName, const char* psValu
 ObjList* VARN_OBJECT_SET(ObjList* pxList, const char* psName, uint16_t unSid, uint32_t unOper)
 {
     return varn_addObjList(pxList, psName, unSid, 0, unOper, 0);
+}
+
+int sl_dbReadObject(ObjList* pxList, const char* psPath)
+{
+    char info[SL_DB_INFO_SIZE];
+    memset(info, 0, sizeof info);
+    return pxSlToCall->getValueFromDb(pxList, info, psPath, SL_DB_MODE_OBJECT, (const char*)nullptr);
+}
+
+int sl_dbReadFiltered(ObjList* pxList, const char* psPath, const char* psParam, const char* psValue)
+{
+    char info[SL_DB_INFO_SIZE];
+    memset(info, 0, sizeof info);
+    return pxSlToCall->getValueFromDb(pxList, info, psPath, SL_DB_MODE_FILTER, psParam, psValue,
+                                      (const char*)nullptr);
+}
+
+ObjList* sl_newWorkList(const char* psFunc)
+{
+    ObjList* list = VARN_CREATE_OBJ();
+    if (list == nullptr) SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_OBJ() Failed\n");
+    return list;
+}
+
+ObjList* sl_readWorkList(const char* psFunc, const char* psPath)
+{
+    ObjList* list = sl_newWorkList(psFunc);
+    if (list != nullptr) sl_dbReadObject(list, psPath);
+    return list;
 }
 
 }  // extern "C"

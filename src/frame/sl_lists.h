@@ -1,4 +1,5 @@
-/* Constructors and one-line wrappers over the object-list library. */
+/* Constructors, lookups and one-line wrappers over the object-list library, and the database
+ * reads that fill working lists. */
 #ifndef SL_LISTS_H
 #define SL_LISTS_H
 
@@ -20,6 +21,18 @@ int VARN_SET_VALUE(ObjList* pxList, uint16_t unObjId, uint32_t unInstance, uint1
 int VARN_PARAM_ONLY_SET(ParamList* pxHead, const char* psName, const char* psValue);
 ParamList* VARN_PARAM_SET(ObjList* pxObj, const char* psName, const char* psValue);
 ObjList* VARN_OBJECT_SET(ObjList* pxList, const char* psName, uint16_t unSid, uint32_t unOper);
+
+/* Fills a list from the database (a zeroed information buffer each time): the whole subtree at
+ * psPath (mode 4), or only the objects whose psParam is psValue (mode 256; SL_DB_ANY takes any
+ * value). The host's result. Not exported. */
+int sl_dbReadObject(ObjList* pxList, const char* psPath);
+int sl_dbReadFiltered(ObjList* pxList, const char* psPath, const char* psParam, const char* psValue);
+
+/* A new working list; NULL when it cannot be made, logged at ERROR "VARN_CREATE_OBJ() Failed"
+ * under psFunc's name. sl_readWorkList also reads the subtree at psPath whole into it (the read's
+ * result is not looked at). Not exported. */
+ObjList* sl_newWorkList(const char* psFunc);
+ObjList* sl_readWorkList(const char* psFunc, const char* psPath);
 
 #ifdef __cplusplus
 }
@@ -85,6 +98,52 @@ inline void sl_forEachParam(VarnLink* anchor, F&& f)
         if (!f(VARN_PARAM_OF(l))) return;
         l = next;
     }
+}
+
+/* Calls f(obj, instance) for instances 1..count (list order) of an id, until f returns false. */
+template <typename F>
+inline void sl_forEachInstance(ObjList* list, uint16_t objId, long count, F&& f)
+{
+    long i = 0;
+    sl_forEachObj(list, [&](ObjList* o) {
+        if (o->unObjId != objId) return true;
+        if (++i > count) return false;
+        return f(o, static_cast<uint32_t>(i));
+    });
+}
+
+/* The first parameter of an id in an object; NULL when there is none or no object. */
+inline ParamList* sl_findParamById(ObjList* obj, uint16_t id)
+{
+    if (obj == nullptr) return nullptr;
+    ParamList* found = nullptr;
+    sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
+        if (p->unParamId != id) return true;
+        found = p;
+        return false;
+    });
+    return found;
+}
+
+/* That parameter's value; NULL when there is no such parameter. */
+inline const char* sl_findParamValue(ObjList* obj, uint16_t id)
+{
+    ParamList* p = sl_findParamById(obj, id);
+    return p != nullptr ? p->sParamValue : nullptr;
+}
+
+/* The n-th (from 1, list order) object of an id; NULL when there is none or n is 0. */
+inline ObjList* sl_findObjByInstance(ObjList* list, uint32_t objId, uint32_t n)
+{
+    if (n == 0) return nullptr;
+    ObjList* found = nullptr;
+    uint32_t count = 0;
+    sl_forEachObj(list, [&](ObjList* o) {
+        if (o->unObjId != objId || ++count != n) return true;
+        found = o;
+        return false;
+    });
+    return found;
 }
 #endif
 

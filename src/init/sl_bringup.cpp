@@ -86,9 +86,7 @@ ObjList* readObject(const char* path, int* rc = nullptr)
         SL_ERR("VARN_CREATE_OBJ() Failed");
         return nullptr;
     }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    int r = pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    int r = sl_dbReadObject(list, path);
     if (rc != nullptr) *rc = r;
     return list;
 }
@@ -101,9 +99,7 @@ ObjList* readFiltered(const char* path, const char* param, int* rc = nullptr)
         SL_ERR("VARN_CREATE_OBJ() Failed");
         return nullptr;
     }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    int r = pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_FILTER, param, SL_DB_ANY, (const char*)nullptr);
+    int r = sl_dbReadFiltered(list, path, param, SL_DB_ANY);
     if (rc != nullptr) *rc = r;
     return list;
 }

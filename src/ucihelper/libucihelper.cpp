@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <strings.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,9 @@ constexpr size_t kSanitizeMax = 256;
 
 // A context freed on every path.
 struct Context {
-    uci_context* p = uci_alloc_context();
-    Context() = default;
+    uci_context* p = nullptr;
+    Context() : p(uci_alloc_context()) {}
+    explicit Context(std::nullptr_t) {}
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
     ~Context()
@@ -46,6 +48,27 @@ bool namesPassword(std::string_view text)
     size_t dot = path.rfind('.');
     std::string_view last = dot == std::string_view::npos ? path : path.substr(dot + 1);
     return last.size() == 8 && strncasecmp(last.data(), "password", 8) == 0;
+}
+
+// The start shared by get, set and delete: the arguments, a context and the path looked up in it
+// (the pointer refers into path). 0, or the error code, logged under the caller's name.
+int lookUp(const char* psFunc, bool bArgsOk, const char* psPath, Context& ctx, std::string& path, uci_ptr& ptr)
+{
+    if (!bArgsOk || emptyPath(psPath)) {
+        SL_LOG_AS(SL_LOG_ERROR, psFunc, "Improper argument\n");
+        return LIBUCIHELPER_EINVAL;
+    }
+    ctx.p = uci_alloc_context();
+    if (ctx.p == nullptr) {
+        SL_LOG_AS(SL_LOG_ERROR, psFunc, "ENOMEM\n");
+        return LIBUCIHELPER_ENOMEM;
+    }
+    path = psPath;
+    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), 1) != UCI_OK) {
+        SL_LOG_AS(SL_LOG_ERROR, psFunc, "Lookup failed\n");
+        return LIBUCIHELPER_EINVAL;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -74,21 +97,10 @@ void libucihelper_sanitizeInput(char* psText)
 
 int libucihelper_UCIGet(const char* psPath, int nSize, char* psOut)
 {
-    if (emptyPath(psPath) || psOut == nullptr || nSize <= 0) {
-        SL_ERR("Improper argument\n");
-        return LIBUCIHELPER_EINVAL;
-    }
-    Context ctx;
-    if (ctx.p == nullptr) {
-        SL_ERR("ENOMEM\n");
-        return LIBUCIHELPER_ENOMEM;
-    }
-    std::string path(psPath);
+    Context ctx(nullptr);
+    std::string path;
     struct uci_ptr ptr;
-    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), 1) != UCI_OK) {
-        SL_ERR("Lookup failed\n");
-        return LIBUCIHELPER_EINVAL;
-    }
+    if (int rc = lookUp(__func__, psOut != nullptr && nSize > 0, psPath, ctx, path, ptr)) return rc;
     if ((ptr.flags & UCI_PTR_COMPLETE) == 0) return -1;
     const char* value = nullptr;
     if (ptr.target == UCI_TARGET_SECTION)
@@ -106,21 +118,10 @@ int libucihelper_UCIGet(const char* psPath, int nSize, char* psOut)
 
 int libucihelper_UCISet(const char* psPath)
 {
-    if (emptyPath(psPath)) {
-        SL_ERR("Improper argument\n");
-        return LIBUCIHELPER_EINVAL;
-    }
-    Context ctx;
-    if (ctx.p == nullptr) {
-        SL_ERR("ENOMEM\n");
-        return LIBUCIHELPER_ENOMEM;
-    }
-    std::string path(psPath);
+    Context ctx(nullptr);
+    std::string path;
     struct uci_ptr ptr;
-    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), 1) != UCI_OK) {
-        SL_ERR("Lookup failed\n");
-        return LIBUCIHELPER_EINVAL;
-    }
+    if (int rc = lookUp(__func__, true, psPath, ctx, path, ptr)) return rc;
     if (uci_set(ctx.p, &ptr) != UCI_OK) return -1;
     if (uci_save(ctx.p, ptr.p) != UCI_OK) return -1;
     return 0;
@@ -128,21 +129,10 @@ int libucihelper_UCISet(const char* psPath)
 
 int libucihelper_UCIDelete(const char* psPath)
 {
-    if (emptyPath(psPath)) {
-        SL_ERR("Improper argument\n");
-        return LIBUCIHELPER_EINVAL;
-    }
-    Context ctx;
-    if (ctx.p == nullptr) {
-        SL_ERR("ENOMEM\n");
-        return LIBUCIHELPER_ENOMEM;
-    }
-    std::string path(psPath);
+    Context ctx(nullptr);
+    std::string path;
     struct uci_ptr ptr;
-    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), 1) != UCI_OK) {
-        SL_ERR("Lookup failed\n");
-        return LIBUCIHELPER_EINVAL;
-    }
+    if (int rc = lookUp(__func__, true, psPath, ctx, path, ptr)) return rc;
     if (ptr.value != nullptr && !isDigit(ptr.value[0])) return LIBUCIHELPER_EINVAL;
     if (uci_delete(ctx.p, &ptr) != UCI_OK) return -1;
     if (uci_save(ctx.p, ptr.p) != UCI_OK) {

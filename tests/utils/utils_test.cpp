@@ -479,4 +479,50 @@ TEST(PortRangeLog, ValidRangeLogsBothPorts)
     EXPECT_TRUE(log.has(SL_LOG_DEBUG, "endPort:2000\n")) << log.dump();
 }
 
+// ---------------------------------------------------------------- sl_isValidIfName / sl_isValidSectionName
+
+struct NameCase {
+    const char* name;
+    const char* text;
+    int ifName;
+    int section;
+};
+
+class NameChecks : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NameChecks, OnlyPlainNamesPass)
+{
+    const NameCase& c = GetParam();
+    EXPECT_EQ(sl_isValidIfName(c.text), c.ifName);
+    EXPECT_EQ(sl_isValidSectionName(c.text), c.section);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameChecks,
+    ::testing::Values(NameCase{"Null", nullptr, 0, 0}, NameCase{"Empty", "", 0, 0},
+                      NameCase{"Plain", "eth1_2", 1, 1}, NameCase{"VlanDot", "eth1.100", 1, 0},
+                      NameCase{"AtAndDash", "br-lan@x", 1, 0}, NameCase{"Dot", ".", 0, 0},
+                      NameCase{"DotDot", "..", 0, 0}, NameCase{"ThreeDots", "...", 1, 0},
+                      NameCase{"Length15", "abcdefghijklmno", 1, 1}, NameCase{"Length16", "abcdefghijklmnop", 0, 1},
+                      NameCase{"Slash", "a/b", 0, 0}, NameCase{"Space", "a b", 0, 0},
+                      NameCase{"Semicolon", "eth0;reboot", 0, 0}, NameCase{"Quote", "a'b", 0, 0},
+                      NameCase{"NonAscii", "eth\xc3\xa9", 0, 0}),
+    [](const ::testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
+
+TEST(NameChecksLog, RefusalIsLoggedUnderTheCallersName)
+{
+    LogCapture log;
+    EXPECT_EQ(sl_checkIfName("writer", "eth1"), 1);
+    EXPECT_EQ(sl_checkSectionName("writer", "wan_1"), 1);
+    EXPECT_TRUE(capturedLog().empty()) << log.dump();
+    EXPECT_EQ(sl_checkIfName("writer", "a;b"), 0);
+    EXPECT_EQ(sl_checkSectionName("writer", "wan-1"), 0);
+    EXPECT_EQ(sl_checkSectionName("writer", nullptr), 0);
+    ASSERT_EQ(capturedLog().size(), 3u) << log.dump();
+    EXPECT_EQ(capturedLog()[0].text.rfind("libquorvel{writer, ", 0), 0u) << log.dump();
+    EXPECT_TRUE(log.has(SL_LOG_ERROR, "Invalid interface name [a;b]\n")) << log.dump();
+    EXPECT_TRUE(log.has(SL_LOG_ERROR, "Invalid UCI section name [wan-1]\n")) << log.dump();
+    EXPECT_TRUE(log.has(SL_LOG_ERROR, "Invalid UCI section name []\n")) << log.dump();
+}
+
 }  // namespace
