@@ -90,8 +90,14 @@ std::string maskFile(const std::string& text)
     std::istringstream in(text);
     std::string line, out;
     while (std::getline(in, line)) {
+        // "option password ..." or "list password ...", in any spelling.
         size_t p = line.find_first_not_of(" \t");
-        if (p != std::string::npos && line.compare(p, 16, "option password ") == 0) line = line.substr(0, p) + "option password ''";
+        if (p != std::string::npos) {
+            std::istringstream words(line.substr(p));
+            std::string kind, name;
+            words >> kind >> name;
+            if ((kind == "option" || kind == "list") && isSecretName(name)) line = line.substr(0, p) + kind + " " + name + " ''";
+        }
         out += line + "\n";
     }
     if (!text.empty() && text.back() != '\n' && !out.empty()) out.pop_back();
@@ -238,17 +244,21 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
     host.logProfile = platform.value("logProfile", 0u);
     host.notifyResult = platform.value("notifyResult", 0);
 
+    // However the run ends (also by a malformed scenario throwing), the host lets go of the
+    // library and stops being the current one.
+    struct Session {
+        Host& h;
+        ~Session()
+        {
+            unloadLibrary(h);
+            setCurrent(nullptr);
+        }
+    } session{host};
     setCurrent(&host);
     err = loadFixture(host, scenario);
-    if (!err.empty()) {
-        setCurrent(nullptr);
-        return {{"error", err}};
-    }
+    if (!err.empty()) return {{"error", err}};
     err = loadLibrary(host, options.library);
-    if (!err.empty()) {
-        setCurrent(nullptr);
-        return {{"error", err}};
-    }
+    if (!err.empty()) return {{"error", err}};
 
     size_t mirelSeen = 0, dolvSeen = 0;
     json steps = json::array();
@@ -264,6 +274,8 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
         std::vector<RequestObject> objs;
         for (const auto& o : step.value("objects", json::array()))
             objs.push_back({o.at("name").get<std::string>(), operOf(o), pairsOf(o.value("params", json::array()))});
+        const std::vector<std::pair<std::string, std::string>> notifyParams =
+            pairsOf(step.value("params", json::array()));
         long liveBefore = varn_liveBlocks();
         SlData sd{};
         sd.unSlId = step.value("slId", 1);
@@ -276,7 +288,7 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
             break;
         }
         ObjList* request = sd.pxObjList;
-        sd.pxNotifyParams = buildParamList(pairsOf(step.value("params", json::array())));
+        sd.pxNotifyParams = buildParamList(notifyParams);
         size_t notesBefore = host.notifications.size(), commitsBefore = host.uciCommits.size();
         size_t traceBefore = host.uciTrace.size();
 
@@ -317,10 +329,15 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
     }
     t["steps"] = steps;
     json files = readTree(host.root);
+    // The UCI module's lock files say nothing about the run.
+    for (auto it = files.begin(); it != files.end();) {
+        if (it.key().rfind("tmp/.uci/.", 0) == 0)
+            it = files.erase(it);
+        else
+            ++it;
+    }
     for (auto it = files.begin(); it != files.end(); ++it) it.value() = maskFile(it.value().get<std::string>());
     t["files"] = files;
-    unloadLibrary(host);
-    setCurrent(nullptr);
     return t;
 }
 

@@ -38,17 +38,28 @@ TEST(Simulator, RunsTheBundledGatewayAndItsJsonParses)
 
 TEST(Simulator, ScenarioErrorsAreReported)
 {
-    char path[] = "/tmp/qv-bad-XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    std::string bad = R"({"steps":[{"op":"MODIFY","objects":[{"name":"Device.Nope.1.","params":[]}]}]})";
-    ASSERT_EQ(write(fd, bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
-    close(fd);
-    int status = -1;
-    std::string text = run(std::string(QV_SIM_PATH) + " " + path + " 2>&1", status);
-    unlink(path);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(text.find("Device.Nope.1."), std::string::npos) << text;
+    struct {
+        const char* scenario;
+        const char* expected;  // in the output
+    } const cases[] = {
+        {R"({"steps":[{"op":"MODIFY","objects":[{"name":"Device.Nope.1.","params":[]}]}]})", "Device.Nope.1."},
+        {R"({"steps":[{"op":"NOTIFY","id":13,"params":[["Type",5]]}]})", "pravex-sim: scenario"},
+        {R"({"database":[{"path":"Device.IP.Interface.1.","params":{"NoSuch":"x"}}]})", "NoSuch"},
+        {R"({"files":{"../escape":"x"}})", "bad file path"},
+    };
+    for (const auto& c : cases) {
+        char path[] = "/tmp/qv-bad-XXXXXX";
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        std::string bad = c.scenario;
+        ASSERT_EQ(write(fd, bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
+        close(fd);
+        int status = -1;
+        std::string text = run(std::string(QV_SIM_PATH) + " " + path + " 2>&1", status);
+        unlink(path);
+        EXPECT_NE(status, 0) << c.scenario;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    }
 }
 
 }  // namespace
