@@ -91,7 +91,7 @@ int sl_dbReadFiltered(ObjList* pxList, const char* psPath, const char* psParam, 
 ObjList* sl_newWorkList(const char* psFunc)
 {
     ObjList* list = VARN_CREATE_OBJ();
-    if (list == nullptr) SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_OBJ() Failed\n");
+    if (list == nullptr) SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_OBJ() Failed");
     return list;
 }
 

@@ -46,6 +46,13 @@ void sl_logSetSeams(SlClockFn pfnClock, SlLocalTimeFn pfnLocalTime, SlSyslogFn p
             sl_logEmit((level), "libquorvel{%s, %d}:" fmt, (name), __LINE__, ##__VA_ARGS__);     \
     } while (0)
 
+/* A message written by a shared step on behalf of its caller carries the caller's name and line. */
+#define SL_LOG_AT(level, name, line, fmt, ...)                                                   \
+    do {                                                                                         \
+        if (unlibquorvelLogLevel >= (level))                                                     \
+            sl_logEmit((level), "libquorvel{%s, %d}:" fmt, (name), (int)(line), ##__VA_ARGS__);  \
+    } while (0)
+
 #define SL_LOG(level, fmt, ...) SL_LOG_AS(level, __func__, fmt, ##__VA_ARGS__)
 #define SL_CRIT(fmt, ...) SL_LOG(SL_LOG_CRITICAL, fmt, ##__VA_ARGS__)
 #define SL_ERR(fmt, ...) SL_LOG(SL_LOG_ERROR, fmt, ##__VA_ARGS__)

@@ -90,16 +90,16 @@ int UCI_GET_VAL(const char* psConfig, const char* psSection, const char* psType)
     return rc;
 }
 
-void UCI_DEL(UciConfigData* pxData, const char* psKey, const char* psValue)
+void sl_uciDelFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psKey, const char* psValue)
 {
-    SL_DBG("UCI DEL: psParam:%s psValue:%s\n", orEmpty(psKey), orEmpty(psValue));
+    SL_LOG_AT(SL_LOG_DEBUG, psFunc, nLine, "UCI DEL: psParam:%s psValue:%s\n", orEmpty(psKey), orEmpty(psValue));
     SlToCall* t = pxSlToCall;
     if (t != nullptr && t->uciDel != nullptr) t->uciDel(pxData, psKey, psValue, 1);
 }
 
-int UCI_COMMIT(const char* psConfig, UciConfigList* pxList)
+int sl_uciCommitFor(const char* psFunc, int nLine, const char* psConfig, UciConfigList* pxList)
 {
-    SL_DBG("UCI COMMIT: psConfig:%s \n", orEmpty(psConfig));
+    SL_LOG_AT(SL_LOG_DEBUG, psFunc, nLine, "UCI COMMIT: psConfig:%s \n", orEmpty(psConfig));
     SlToCall* t = pxSlToCall;
     int rc = (t != nullptr && t->uciCommit != nullptr) ? t->uciCommit(psConfig, pxList) : -1;
     varn_delConf(pxList);

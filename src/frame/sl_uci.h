@@ -30,11 +30,14 @@ void UCI_VERIFY_ADDLIST(UciConfigData* pxData, const char* psName, const char* p
  * matches any type. */
 int UCI_GET_VAL(const char* psConfig, const char* psSection, const char* psType);
 
-/* One pair of a deletion: ("config", package), ("section", name), ("option", name). */
-void UCI_DEL(UciConfigData* pxData, const char* psKey, const char* psValue);
+/* One pair of a deletion: ("config", package), ("section", name), ("option", name). Its DEBUG
+ * line carries the calling writer's name and line. */
+void sl_uciDelFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psKey, const char* psValue);
+#define UCI_DEL(data, key, value) sl_uciDelFor(__func__, __LINE__, (data), (key), (value))
 
 /* Commits the package with the list, then releases the list; the host's result. */
-int UCI_COMMIT(const char* psConfig, UciConfigList* pxList);
+int sl_uciCommitFor(const char* psFunc, int nLine, const char* psConfig, UciConfigList* pxList);
+#define UCI_COMMIT(config, list) sl_uciCommitFor(__func__, __LINE__, (config), (list))
 
 #ifdef __cplusplus
 }

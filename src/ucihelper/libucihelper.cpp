@@ -100,7 +100,8 @@ int libucihelper_UCIGet(const char* psPath, int nSize, char* psOut)
     Context ctx(nullptr);
     std::string path;
     struct uci_ptr ptr;
-    if (int rc = lookUp(__func__, psOut != nullptr && nSize > 0, psPath, ctx, path, ptr)) return rc;
+    // A size of 0 is a value that does not fit, not a bad argument.
+    if (int rc = lookUp(__func__, psOut != nullptr && nSize >= 0, psPath, ctx, path, ptr)) return rc;
     if ((ptr.flags & UCI_PTR_COMPLETE) == 0) return -1;
     const char* value = nullptr;
     if (ptr.target == UCI_TARGET_SECTION)

@@ -88,7 +88,8 @@ TEST_F(UciHelper, NullOrEmptyPathIsABadArgument)
     EXPECT_EQ(libucihelper_UCIGet(nullptr, 16, out), -22);
     EXPECT_EQ(libucihelper_UCIGet("", 16, out), -22);
     EXPECT_EQ(libucihelper_UCIGet("network.lan", 16, nullptr), -22);
-    EXPECT_EQ(libucihelper_UCIGet("network.lan", 0, out), -22);
+    EXPECT_EQ(libucihelper_UCIGet("network.lan", -1, out), -22);
+    EXPECT_EQ(libucihelper_UCIGet("network.lan", 0, out), -1) << "no room is a value that does not fit";
     EXPECT_EQ(libucihelper_UCISet(nullptr), -22);
     EXPECT_EQ(libucihelper_UCISet(""), -22);
     EXPECT_EQ(libucihelper_UCIDelete(nullptr), -22);

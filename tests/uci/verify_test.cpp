@@ -253,12 +253,17 @@ TEST_F(Verify, DeleteAndCommitFollowTheirSequence)
     UciConfigData* d = varn_addUCIConfigData(list);
     UCI_DEL(d, "config", "network");
     UCI_DEL(d, "section", "wan1");
+    const int delLine = __LINE__ - 1;
     UCI_DEL(d, "option", "metric");
     EXPECT_EQ(UCI_COMMIT("network", list), 0);  // releases the list
+    const int commitLine = __LINE__ - 1;
     EXPECT_EQ(g_calls, (std::vector<std::string>{"del config=network 1", "del section=wan1 1", "del option=metric 1",
                                                  "commit network list"}));
     EXPECT_TRUE(log.contains("UCI DEL: psParam:section psValue:wan1\n"));
     EXPECT_TRUE(log.contains("UCI COMMIT: psConfig:network \n"));
+    // The lines name the writer that runs the sequence, with its own source line.
+    EXPECT_TRUE(log.contains("{TestBody, " + std::to_string(delLine) + "}:UCI DEL: psParam:section"));
+    EXPECT_TRUE(log.contains("{TestBody, " + std::to_string(commitLine) + "}:UCI COMMIT:"));
 }
 
 }  // namespace
