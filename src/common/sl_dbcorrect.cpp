@@ -219,6 +219,8 @@ int wanCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t nInstance, const
     char newName[kText] = {0};
     sl_getWANIfaceName(bVLAN, nVLANId, vlanType, bMACVLAN, psUCISection, base, newName);
     SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "[DB Correction] New WAN Connection Name:%s", newName);
+    // A name that could not be built, or is none a device can carry, is never stored.
+    if (!sl_checkIfName("sl_doDBCorrection", newName)) return -1;
 
     if (!ppp) {
         char ipObj[kText] = {0};

@@ -97,7 +97,7 @@ int checkBridgeMac(const char* bridgeName, const char* portName, bool& done)
     // The network name is the bridge name behind its "br-" prefix; it must be a name of its own
     // and safe on a command line.
     size_t len = strnlen(bridgeName, kText);
-    if (len < 4 || len >= kText || !sl_isValidIfName(bridgeName + 3)) {
+    if (strncmp(bridgeName, "br-", 3) != 0 || len < 4 || len >= kText || !sl_isValidIfName(bridgeName + 3)) {
         SL_ERR("Refusing to raise bridge with improper name [%s]", bridgeName);
         return -1;
     }
@@ -271,7 +271,9 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
         size_t len = strnlen(psOut, kText);
         if (len >= kText || SL_FMT(psOut + len, kText - len, "%s ", port) != 0) {
             if (len >= kText) SL_CRIT("Error[%d] : %s ", -1, port);
-            return -1;
+            // A list cut short would leave ports out of the bridge without a word.
+            psOut[0] = '\0';
+            return -2;
         }
         if (!macChecked) {
             int rc = checkBridgeMac(psBridgeName, port, macChecked);

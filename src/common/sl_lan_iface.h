@@ -14,7 +14,8 @@ extern "C" {
 
 /* Appends the admitted member ports of the bridge named psBridgeName to psOut (128 bytes),
  * separated by single blanks. psL1Object is not used; pxVendorList may be NULL (read here).
- * 0 when "ifup" ran and ended below 128; -1 in every other case. */
+ * 0 when "ifup" ran and ended below 128; -2 (psOut emptied) when the members do not fit in
+ * psOut; -1 in every other case. */
 SL_EXPORT int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const char* psBridgeName,
                                      char* psOut);
 

@@ -3,6 +3,7 @@
 #include "sl_proto.h"
 
 #include <string.h>
+#include <strings.h>
 
 #include <string_view>
 
@@ -24,6 +25,12 @@ bool leadsPath(const char* a, const char* b)
     if (!y.empty() && y.back() == '.') y.remove_suffix(1);
     if (x.empty() || y.size() < x.size() || y.compare(0, x.size(), x) != 0) return false;
     return y.size() == x.size() || y[x.size()] == '.';
+}
+
+// The PPP password is copied like any value, but a failed copy must not show it.
+bool isSecret(const ParamList* p)
+{
+    return p->unParamId == SL_PPPIF_PASSWORD || strcasecmp(p->sParamName, "password") == 0;
 }
 
 }  // namespace
@@ -111,7 +118,9 @@ int sl_updateConfig(ObjList* pxReqList, SlSubRequest* pxSubReq)
                 sl_forEachParam(&dbObj->xParamAnchor, [&](ParamList* dp) {
                     if (dp->unParamId != rp->unParamId) return true;
                     memset(dp->sParamValue, 0, sizeof dp->sParamValue);
-                    if (SL_COPY(dp->sParamValue, sizeof dp->sParamValue, rp->sParamValue) != 0) rc = -1;
+                    int copied = isSecret(rp) ? SL_COPY_SECRET(dp->sParamValue, sizeof dp->sParamValue, rp->sParamValue)
+                                              : SL_COPY(dp->sParamValue, sizeof dp->sParamValue, rp->sParamValue);
+                    if (copied != 0) rc = -1;
                     return rc == 0;
                 });
                 return rc == 0;

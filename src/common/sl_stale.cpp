@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "mirel.h"
-#include "sl_config_util.h"
 #include "sl_conninfo.h"
 #include "sl_format.h"
 #include "sl_lists.h"
@@ -21,32 +20,6 @@ namespace {
 constexpr uint32_t kText = 128;
 // The lower-layer walk without enablement tests: a disabled link still yields its names.
 constexpr uint32_t kCheckNone = 2;
-
-bool validSectionName(const char* s)
-{
-    if (s == nullptr || s[0] == '\0') return false;
-    for (const char* p = s; *p != '\0'; p++) {
-        char c = *p;
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
-    return true;
-}
-
-// Names taken from the database reach deletions and notifications only when they are sound.
-bool checkIfname(const char* func, const char* name)
-{
-    if (sl_cfgValidIfname(name)) return true;
-    SL_LOG_AS(SL_LOG_ERROR, func, "Invalid interface name [%s]\n", name != nullptr ? name : "");
-    return false;
-}
-
-bool checkSection(const char* func, const char* name)
-{
-    if (validSectionName(name)) return true;
-    SL_LOG_AS(SL_LOG_ERROR, func, "Invalid UCI section name [%s]\n", name != nullptr ? name : "");
-    return false;
-}
 
 // The MACVLAN device section: base, VLAN id and connection section run together, "-" removed.
 int macvlanSection(const char* func, uint8_t bVLAN, int32_t nVLANId, const char* section, const char* base,
@@ -106,16 +79,22 @@ int sl_delOldConn(SlData* pxRemoval, const char* psIfname, const char* psLowerLa
     sl_getWANIfaceName(bVLAN, nVLANId, vlanType, bMACVLAN, psUCISection, base, device);
 
     // Every name is checked before the system hears of the removal, so that a refused name
-    // leaves nothing half done.
+    // leaves nothing half done. Names taken from the database reach deletions and notifications
+    // only when they are sound.
     char vlanSec[kText] = {0};
     char macvlanSec[256] = {0};
     // A connection over several ports (a LAN bridge) has no single device: its name stays empty.
-    if (!checkIfname(__func__, psIfname) || (device[0] != '\0' && !checkIfname(__func__, device)) ||
-        !checkSection(__func__, psUCISection))
+    // A VLAN or MACVLAN device always has one; empty, its name could not be built.
+    if ((bVLAN || bMACVLAN) && device[0] == '\0') {
+        SL_ERR("No device name for connection %s [%s]", psUCISection, psIfname);
         return -1;
-    if (bVLAN && (vlanSection(nVLANId, base, vlanSec) != 0 || !checkSection(__func__, vlanSec))) return -1;
+    }
+    if (!sl_checkIfName(__func__, psIfname) || (device[0] != '\0' && !sl_checkIfName(__func__, device)) ||
+        !sl_checkSectionName(__func__, psUCISection))
+        return -1;
+    if (bVLAN && (vlanSection(nVLANId, base, vlanSec) != 0 || !sl_checkSectionName(__func__, vlanSec))) return -1;
     if (bMACVLAN && (macvlanSection(__func__, bVLAN, nVLANId, psUCISection, base, macvlanSec) != 0 ||
-                     !checkSection(__func__, macvlanSec)))
+                     !sl_checkSectionName(__func__, macvlanSec)))
         return -1;
 
     if (strncmp(psIfname, "ppp", 3) == 0) sl_sendIfaceDeleteNotification(psIfname);
@@ -155,7 +134,7 @@ void sl_deleteWANIface(uint8_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         sl_getWANIfaceName(bVLAN ? 1 : 0, nVLANId, psVLANType, 1, section, base, device);
         char macvlanSec[256] = {0};
         if (macvlanSection(__func__, bVLAN, nVLANId, section, base, macvlanSec) != 0) return;
-        if (!checkIfname(__func__, device) || !checkSection(__func__, macvlanSec)) return;
+        if (!sl_checkIfName(__func__, device) || !sl_checkSectionName(__func__, macvlanSec)) return;
 
         SL_DBG("Releasing macaddress for %s", device);
         mirel_removeNextMacaddr(device);

@@ -172,6 +172,18 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         }
     }
 
+    // What this call takes from the pool goes back when the sections cannot be written.
+    bool bVlanTaken = false;
+    bool bMacvlanTaken = false;
+    auto giveBack = [&]() {
+        if (bVlanTaken) mirel_removeNextMacaddr(vlan.sDevice);
+        if (bMacvlanTaken) {
+            mirel_removeNextMacaddr(sMacvlanIfname);
+            if (psMacAddr != nullptr) psMacAddr[0] = '\0';
+        }
+        return -1;
+    };
+
     if (bVLAN) {
         if (UCI_GET_VAL("network", vlan.sIfaceSection, "interface") > 0) {
             SL_DBG("VLAN Section for %s[%s] existing.\n", vlan.sDevice, vlan.sIfaceSection);
@@ -180,10 +192,9 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
             char sMac[kMacSize] = {0};
             int rc = takeVlanAddress(__func__, vlan.sDevice, !bMACVLAN, sMac);
             if (rc != 0) return rc;
-            if (writeVlanSections(list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0) {
-                mirel_removeNextMacaddr(vlan.sDevice);
-                return -1;
-            }
+            bVlanTaken = true;
+            if (writeVlanSections(list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0)
+                return giveBack();
         }
         sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, pxObjList, 1);
         // The connection sits on the VLAN device from here on.
@@ -203,6 +214,7 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         } else {
             SL_DBG("Requesting global macaddress for %s\n", psIfname);
             if (mirel_getNextMacaddr(psIfname, 1, sMac) == 0) {
+                bMacvlanTaken = true;
                 sMac[kMacSize - 1] = '\0';
                 if (psMacAddr != nullptr) memcpy(psMacAddr, sMac, strlen(sMac) + 1);
             } else {
@@ -212,7 +224,7 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         }
         SL_DBG("Macaddress for %s is %s\n", psIfname, sMac);
         UciConfigData* d = addSection(list.p, "device", sMacvlanSection, bEnable);
-        if (d == nullptr) return -1;
+        if (d == nullptr) return giveBack();
         UCI_VERIFY_ADD(d, "type", "macvlan", 0, 8, bEnable);
         UCI_VERIFY_ADD(d, "name", psIfname, 0, kNameSize, bEnable);
         UCI_VERIFY_ADD(d, "ifname", psBaseIface, 0, kNameSize, bEnable);
@@ -220,7 +232,10 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         addCpuConf(d, bEnable);
     }
 
-    commitNetwork(list);
+    if (commitNetwork(list) != 0) {
+        SL_ERR("Commit of the network configuration failed\n");
+        return giveBack();
+    }
     if (bMACCloning) {
         SL_DBG("Sending NOTIFY_MACCLONE_PCE_RULE Notification ...\n");
         sl_sendAddRemMACClonePCERule(1);
@@ -237,6 +252,7 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
     VlanNames vlan;
     if (buildVlanNames(__func__, psBaseIface, nVLANId, psVLANType, vlan) != 0) return -1;
 
+    bool bTaken = false;  // an address taken here goes back when the commit fails
     if (bAdd) {
         if (UCI_GET_VAL("network", vlan.sIfaceSection, "interface") > 0) {
             SL_DBG("VLAN Section for %s[%s] existing.\n", vlan.sDevice, vlan.sIfaceSection);
@@ -245,6 +261,7 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
             char sMac[kMacSize] = {0};
             int rc = takeVlanAddress(__func__, vlan.sDevice, bWAN != 0 && !bMACVLAN, sMac);
             if (rc != 0) return rc;
+            bTaken = true;
             if (writeVlanSections(list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0) {
                 mirel_removeNextMacaddr(vlan.sDevice);
                 return -1;
@@ -266,7 +283,11 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
         }
         sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, nullptr, 0);
     }
-    commitNetwork(list);
+    if (commitNetwork(list) != 0) {
+        SL_ERR("Commit of the network configuration failed\n");
+        if (bTaken) mirel_removeNextMacaddr(vlan.sDevice);
+        return -1;
+    }
     return 0;
 }
 

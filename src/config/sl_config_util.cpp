@@ -7,7 +7,6 @@
 #include "sl_lists.h"
 #include "sl_nwcfg.h"
 #include "sl_uci.h"
-#include "sl_utils.h"
 
 extern "C" {
 
@@ -54,8 +53,6 @@ const char* sl_cfgValue(ObjList* pxObj, uint16_t unParamId)
     const char* v = sl_findParamValue(pxObj, unParamId);
     return v != nullptr ? v : "";
 }
-
-int sl_cfgValidIfname(const char* psName) { return sl_isValidIfName(psName); }
 
 void sl_cfgSectionKeys(UciConfigData* pxData, const char* psSection, uint8_t bEnable)
 {

@@ -21,9 +21,6 @@ ParamList* sl_cfgNextParam(ObjList* pxObj, ParamList* pxParam);
 /* The value of the first parameter of that id in an object; "" when there is none. */
 const char* sl_cfgValue(ObjList* pxObj, uint16_t unParamId);
 
-/* sl_isValidIfName under its older name, kept for the callers that still use it. */
-int sl_cfgValidIfname(const char* psName);
-
 /* ("config" "network"), ("type" "interface"), ("name" section) of an interface section. */
 void sl_cfgSectionKeys(UciConfigData* pxData, const char* psSection, uint8_t bEnable);
 /* The default-route rule: metric "999" deletes "metric" and adds "defaultroute" "0"; any other

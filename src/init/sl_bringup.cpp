@@ -174,13 +174,15 @@ int readDnsServers(const char* ifObj, NwCfg& cfg)
     return 0;
 }
 
-// The dummy VLAN a bridged WAN without a VLAN of its own may need on its base.
+// The dummy VLAN a bridged WAN without a VLAN of its own may need on its base; 0, or the
+// refusal of the VLAN interface.
 int addDummyVLAN(const char* section, const ConnInfo& ci)
 {
     int32_t id = -1;
     if (dolv_validateVLAN(ci.psBaseIface, &id) != 0 || id == -1) return 0;
     SL_DBG("Adding dummy VLAN for connection:%s[%d]", section, id);
-    sl_addRemVLANInterface(ci.psBaseIface, id, "8021q", 1, ci.pbMACVLAN, 1, ci.pbL1LinkEnabled);
+    int rc = sl_addRemVLANInterface(ci.psBaseIface, id, "8021q", 1, ci.pbMACVLAN, 1, ci.pbL1LinkEnabled);
+    if (rc != 0) return rc;
     // The device section the WAN interface writer made for base and section ("-" removed).
     char devSection[kText];
     char ifname[kText];
@@ -192,6 +194,14 @@ int addDummyVLAN(const char* section, const ConnInfo& ci)
 }
 
 int fmtMetric(char* out, size_t size, int32_t metric) { return SL_FMT(out, size, "%d", metric); }
+
+// A member list that overflowed holds nothing usable: the connection is not written with it.
+bool membersRefused(int rc, const char* bridge)
+{
+    if (rc != -2) return false;
+    SL_ERR("Member list of bridge %s does not fit; connection not written", bridge);
+    return true;
+}
 
 }  // namespace
 
@@ -277,9 +287,15 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
 
         if (bWAN) {
             SL_DBG("Connection:%s sBaseIface:%s sAddrType:%s", psUCISection, ci.psBaseIface, addrType);
-            sl_createWANIface(ci.bVLAN, ci.nVLANId, ci.psVLANType, ci.pbMACVLAN, psUCISection, ci.psBaseIface,
-                              pxVendorList, ci.pbL1LinkEnabled, device, ci.bMACCloning, ci.psMacAddr);
-            if (bridged && !ci.bVLAN && addDummyVLAN(psUCISection, ci) != 0) return -1;
+            // A refused device (name, cloned address, empty pool) leaves the connection unwritten.
+            int rc = sl_createWANIface(ci.bVLAN, ci.nVLANId, ci.psVLANType, ci.pbMACVLAN, psUCISection,
+                                       ci.psBaseIface, pxVendorList, ci.pbL1LinkEnabled, device, ci.bMACCloning,
+                                       ci.psMacAddr);
+            if (rc != 0) return rc;
+            if (bridged && !ci.bVLAN) {
+                rc = addDummyVLAN(psUCISection, ci);
+                if (rc != 0) return rc;
+            }
             if (psDefGatewayObj != nullptr) {
                 if (sameObject(psDefGatewayObj, ifObj)) {
                     metric = 0;
@@ -291,8 +307,9 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
         } else {
             if (loopback)
                 SL_COPY(device, sizeof device, "lo");
-            else
-                sl_getLANIfaceName(ci.sL1MappingObjName, pxVendorList, psIfname, device);
+            else if (membersRefused(sl_getLANIfaceName(ci.sL1MappingObjName, pxVendorList, psIfname, device),
+                                    psIfname))
+                return -1;
             readValue(pxObjList, SL_OBJ_IP_IFACE, 0, SL_IPIF_LAN_METRIC0, val);
             if (isTrue(val))
                 metric = 0;
@@ -354,7 +371,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
             char brMembers[kText] = {0};
             char lanNames[kText] = {0};
             sl_getBridgeName(psIfname, brName, brMembers);
-            sl_getLANIfaceName(nullptr, pxVendorList, brName, lanNames);
+            if (membersRefused(sl_getLANIfaceName(nullptr, pxVendorList, brName, lanNames), brName)) return -1;
             SL_DBG("LAN Ifnames:|%s| sIfaceNew:|%s|", lanNames, ifNew);
             const char* brNet = sl_getNextCharPtr(brName, sizeof brName, "br-", 4);
             sl_setConfigBridgedAdd(secNew, &cfg, brNet, lanNames, ci.pbL1LinkEnabled);
@@ -434,11 +451,14 @@ int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIf
     const bool pppoa = strcmp(proto, "PPPoA") == 0;
 
     char device[kText] = {0};
-    if (!bWAN)
-        sl_getLANIfaceName(ci.sL1MappingObjName, pxVendorList, psIfname, device);
-    else if (!pppoa)
-        sl_createWANIface(ci.bVLAN, ci.nVLANId, ci.psVLANType, ci.pbMACVLAN, psUCISection, ci.psBaseIface,
-                          pxVendorList, ci.pbL1LinkEnabled, device, ci.bMACCloning, ci.psMacAddr);
+    if (!bWAN) {
+        if (membersRefused(sl_getLANIfaceName(ci.sL1MappingObjName, pxVendorList, psIfname, device), psIfname))
+            return -1;
+    } else if (!pppoa) {
+        rc = sl_createWANIface(ci.bVLAN, ci.nVLANId, ci.psVLANType, ci.pbMACVLAN, psUCISection, ci.psBaseIface,
+                               pxVendorList, ci.pbL1LinkEnabled, device, ci.bMACCloning, ci.psMacAddr);
+        if (rc != 0) return rc;
+    }
 
     char mapObj[kText] = {0};
     sl_getMappingIPObjName(psIfname, mapObj);

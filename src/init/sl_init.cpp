@@ -18,7 +18,6 @@
 #include "sl_path.h"
 #include "sl_routes.h"
 #include "sl_services.h"
-#include "sl_tocall.h"
 
 namespace {
 
@@ -136,13 +135,8 @@ void reportMACVLAN(ObjList* reply)
 
 bool paramIs(ObjList* obj, uint16_t paramId, const char* value)
 {
-    bool match = false;
-    sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
-        if (p->unParamId != paramId) return true;
-        match = strcmp(p->sParamValue, value) == 0;
-        return false;
-    });
-    return match;
+    const char* v = sl_findParamValue(obj, paramId);
+    return v != nullptr && strcmp(v, value) == 0;
 }
 
 typedef int (*RouteWriter)(ObjList*, char*, uint32_t, uint32_t);
@@ -155,9 +149,7 @@ void replayRoutes(const char* func, const char* path, uint16_t paramId, const ch
         SL_LOG_AS(SL_LOG_ERROR, func, "VARN_CREATE_OBJ() Failed");
         return;
     }
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    pxSlToCall->getValueFromDb(all.p, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    sl_dbReadObject(all.p, path);
     sl_forEachObj(all.p, [&](ObjList* obj) {
         if (!paramIs(obj, paramId, value)) return true;
         SlObjListGuard one(VARN_CREATE_OBJ());

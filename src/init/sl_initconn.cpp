@@ -15,7 +15,7 @@
 #include "sl_log.h"
 #include "sl_lookup.h"
 #include "sl_stale.h"
-#include "sl_tocall.h"
+#include "sl_utils.h"
 
 namespace {
 
@@ -33,11 +33,15 @@ void readValue(ObjList* list, uint16_t objId, uint32_t inst, uint16_t paramId, c
 ObjList* readWhole(const char* path)
 {
     ObjList* list = VARN_CREATE_OBJ();
-    if (list == nullptr) return nullptr;
-    char info[SL_DB_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    pxSlToCall->getValueFromDb(list, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    if (list != nullptr) sl_dbReadObject(list, path);
     return list;
+}
+
+// Names from the vendor entries reach UCI sections, device names and notifications: a connection
+// whose section or interface name is unfit is refused before anything is read or written.
+bool namesFit(const char* func, const char* psIfname, const char* psUCISection)
+{
+    return sl_checkSectionName(func, psUCISection) && sl_checkIfName(func, psIfname);
 }
 
 // What the removal of an old connection queued goes to the reply after the connection's own
@@ -182,6 +186,7 @@ int32_t sl_initIpConfig(SlData* pxSldata, const char* psIfname, const char* psUC
                         uint8_t bL1LinkEnabled, uint8_t* pbFound)
 {
     if (pxSldata == nullptr || psIfname == nullptr || psUCISection == nullptr) return -1;
+    if (!namesFit(__func__, psIfname, psUCISection)) return -1;
     SL_DBG("psIfname:%s psDefGatewayObj:%s psUCISection:%s bNewConnGroup:%d bL1Enabled,:%d bL1LinkEnabled:%d",
            psIfname, psDefGatewayObj != nullptr ? psDefGatewayObj : "", psUCISection, bNewConnGroup, bL1Enabled,
            bL1LinkEnabled);
@@ -220,7 +225,10 @@ int32_t sl_initIpConfig(SlData* pxSldata, const char* psIfname, const char* psUC
     }
 
     int validation = -1;
-    if (bL1Enabled) {
+    if (result != 0) {
+        // What could not be taken down is not written again over it.
+        SL_ERR("Old connection %s [%s] not removed; not bringing it up", psUCISection, psIfname);
+    } else if (bL1Enabled) {
         if (bL1LinkEnabled) {
             SL_DBG("Adding UCI Configuration for %s", psUCISection);
             // The group decides: an interface the database holds disabled is written all the same.
@@ -248,6 +256,7 @@ int32_t sl_initPPPConfig(SlData* pxSldata, const char* psIfname, const char* psU
                          uint8_t bL1LinkEnabled, uint8_t* pbFound)
 {
     if (pxSldata == nullptr || psIfname == nullptr || psUCISection == nullptr) return -1;
+    if (!namesFit(__func__, psIfname, psUCISection)) return -1;
     SL_DBG("psIfname:%s psDefGatewayObj:%s psUCISection:%s bL1Enabled:%d bL1LinkEnabled:%d", psIfname,
            psDefGatewayObj != nullptr ? psDefGatewayObj : "", psUCISection, bL1Enabled, bL1LinkEnabled);
 
@@ -282,7 +291,9 @@ int32_t sl_initPPPConfig(SlData* pxSldata, const char* psIfname, const char* psU
     }
 
     int validation = -1;
-    if (bL1Enabled) {
+    if (result != 0) {
+        SL_ERR("Old connection %s [%s] not removed; not bringing it up", psUCISection, psIfname);
+    } else if (bL1Enabled) {
         // A PPP interface held disabled in the database stays down: the bring-up refuses it.
         if (bL1LinkEnabled) {
             SL_DBG("Adding UCI Configuration for %s", psUCISection);

@@ -3,17 +3,16 @@
 #include "sl_services.h"
 
 #include <string>
-#include <vector>
 
-#include "sl_lists.h"
+#include "sl_journal.h"
 #include "sl_log.h"
 
 namespace {
 
-std::vector<std::string>& journal()
+SlJournal& journal()
 {
-    static std::vector<std::string> lines;
-    return lines;
+    static SlJournal j;
+    return j;
 }
 
 }  // namespace
@@ -23,14 +22,14 @@ extern "C" {
 int sl_initDNS(void)
 {
     SL_DBG("DNS relay start requested\n");
-    journal().emplace_back("sl_initDNS");
+    journal().lines.emplace_back("sl_initDNS");
     return 0;
 }
 
 int sl_IPv6Init(void)
 {
     SL_DBG("IPv6 LAN start requested\n");
-    journal().emplace_back("sl_IPv6Init");
+    journal().lines.emplace_back("sl_IPv6Init");
     return 0;
 }
 
@@ -40,28 +39,15 @@ int dns_notify(SlData* pxSldata, SlNotifyRecord* pxRecord)
     if (pxSldata == nullptr) SL_INFO("received NULL pxSldata in notify %d\n", unId);
     SL_DBG("DNS relay event %u\n", unId);
     std::string line = "dns_notify " + std::to_string(unId) + (pxSldata != nullptr ? " request " : " null ");
-    if (pxRecord != nullptr && pxRecord->pxParams != nullptr) {
-        bool first = true;
-        sl_forEachParam(&pxRecord->pxParams->xLink, [&](ParamList* p) {
-            if (!first) line += ',';
-            first = false;
-            line += p->sParamName;
-            line += '=';
-            line += p->sParamValue;
-            return true;
-        });
-    }
-    journal().push_back(std::move(line));
+    line += sl_journalParams(pxRecord != nullptr ? pxRecord->pxParams : nullptr);
+    journal().lines.push_back(std::move(line));
     return 0;
 }
 
-const char* sl_servicesPlaceholderJournal(size_t unIndex)
-{
-    return unIndex < journal().size() ? journal()[unIndex].c_str() : nullptr;
-}
+const char* sl_servicesPlaceholderJournal(size_t unIndex) { return journal().at(unIndex); }
 
 size_t sl_servicesPlaceholderJournalSize(void) { return journal().size(); }
 
-void sl_servicesPlaceholderReset(void) { journal().clear(); }
+void sl_servicesPlaceholderReset(void) { journal().reset(); }
 
 }  // extern "C"

@@ -214,6 +214,19 @@ void pppBase(Bringup& b, const char* lower, const char* ifname)
     b.writeFile("sys/class/net/eth0_1/mtu", "1500\n");
 }
 
+// Ports admitted to a bridge by their LAN group whose names together overflow its member list.
+void manyPorts(Bringup& b, int bridge, int first, int count, const char* prefix, const char* lower,
+               const char* mode)
+{
+    std::string path = "Device.Bridging.Bridge." + std::to_string(bridge) + ".";
+    for (int i = 0; i < count; i++) {
+        std::string name = prefix + std::to_string(1000000 + i);
+        b.db(path + "Port." + std::to_string(first + i) + ".",
+             {{"Enable", "true"}, {"Name", name}, {"LowerLayers", lower}, {"X_KOMBEX_COM_Mode", mode}});
+    }
+    b.db(path, {{"PortNumberOfEntries", std::to_string(first + count - 1)}});
+}
+
 const std::vector<BringCase>& cases()
 {
     static const std::vector<BringCase> all = {
@@ -357,6 +370,64 @@ const std::vector<BringCase>& cases()
                                               {"SubnetMask", "255.0.0.0"}}});
          },
          false, 1, "lo", "loopback", nullptr, 0, 0, {}, {}, {"metric", "defaultroute"}},
+        // A refused layer-2 device stops the bring-up before the connection is written or announced.
+        {"vlan_wan_dry_pool",
+         [](Bringup& b) {
+             vlanWan(b, "eth1.100");
+             b.platform(R"({"macPool": {"dry": true}})");
+         },
+         false, 2, "eth1.100", "wan3", "", 1, -1, {}, {}, {"wan3"}},
+        {"macvlan_wan_unfit_device_name",
+         [](Bringup& b) {
+             b.base();
+             b.lanIface();
+             b.ipIface(2, {{"Name", "eth2_wan4"}, {"LowerLayers", "Device.Ethernet.Link.3."}},
+                       {{{"AddressingType", "DHCP"}}});
+         },
+         false, 2, "eth2_wan4", "wan_internet4", "Device.IP.Interface.2.", 1, -1, {}, {}, {"uci"}},
+        {"pppoe_vlan_dry_pool",
+         [](Bringup& b) {
+             pppBase(b, "Device.Ethernet.VLANTermination.1.", "pppoe-wan6");
+             b.db("Device.Ethernet.VLANTermination.1.", {{"Enable", "true"},
+                                                         {"Name", "vlan7"},
+                                                         {"LowerLayers", "Device.Ethernet.Link.2."},
+                                                         {"VLANID", "7"},
+                                                         {"TPID", "33024"}});
+             b.ipIface(2,
+                       {{"Name", "pppoe-wan6"}, {"LowerLayers", "Device.PPP.Interface.1."}, {"IPv6Enable", "true"},
+                        {"X_KOMBEX_COM_DefaultGateway", "true"}},
+                       {{{"AddressingType", "IPCP"}}});
+             b.platform(R"({"macPool": {"dry": true}})");
+         },
+         true, 1, "pppoe-wan6", "wan6", "Device.IP.Interface.2.", 1, -1, {}, {}, {"wan6"}},
+        // The dummy VLAN of a bridged WAN is refused after its MACVLAN device was written: nothing
+        // further follows it.
+        {"bridged_wan_dry_pool",
+         [](Bringup& b) {
+             b.base("true", "3");
+             b.lanIface();
+             b.ipIface(2, {{"Name", "bnd0_wan5"}, {"LowerLayers", "Device.Ethernet.Link.4."}},
+                       {{{"AddressingType", "X_KOMBEX_COM_Bridged"}}});
+             b.platform(R"({"vlans": {"bond-bond0": {"vlan": 4000}}, "macPool": {"dry": true}})");
+         },
+         false, 2, "bnd0_wan5", "wan5", "Device.IP.Interface.2.", 1, -1, {}, {}, {"'wan5'"}},
+        // A member list that does not fit is never written cut short.
+        {"lan_bridge_members_overflow",
+         [](Bringup& b) {
+             b.base();
+             b.lanIface("false", "true");
+             manyPorts(b, 1, 5, 9, "eth0_1.", "Device.Ethernet.Interface.1.", "");
+         },
+         false, 1, "br-lan", "lan", "Device.IP.Interface.2.", 0, -1, {}, {}, {"uci"}},
+        {"bridged_wan_members_overflow",
+         [](Bringup& b) {
+             b.base("true", "3");
+             b.lanIface();
+             b.ipIface(2, {{"Name", "bnd0_wan5"}, {"LowerLayers", "Device.Ethernet.Link.4."}},
+                       {{{"AddressingType", "X_KOMBEX_COM_Bridged"}}});
+             manyPorts(b, 2, 4, 12, "wl0.", "Device.WiFi.SSID.2.", "WLAN");
+         },
+         false, 2, "bnd0_wan5", "wan5", "Device.IP.Interface.2.", 1, -1, {}, {}, {"'wan5'"}},
         {"disabled_iface",
          [](Bringup& b) {
              dhcpDefaultWan(b, "true");

@@ -123,6 +123,26 @@ TEST_F(LanIface, RefusesBridgesItCannotWalk)
     }
 }
 
+// Ports that do not fit in the member list give no list at all, and a result of their own.
+TEST_F(LanIface, OverflowingMemberListIsEmptiedAndRefused)
+{
+    groups();
+    std::vector<Port> ports = {{"br-lan", "", ""}};
+    std::vector<std::string> names;
+    for (int i = 0; i < 9; i++) names.push_back("eth0_1." + std::to_string(1000000 + i));  // 15 with the blank
+    for (const auto& n : names) ports.push_back({n.c_str(), "Device.Ethernet.Interface.1.", ""});
+    bridge(1, "br-lan", ports);
+    char out[128] = "";
+    EXPECT_EQ(getLAN(nullptr, nullptr, "br-lan", out), -2);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(ifupCount(), 0);
+
+    // Eight of them still fit.
+    bridge(1, "br-lan", std::vector<Port>(ports.begin(), ports.end() - 1));
+    EXPECT_EQ(getLAN(nullptr, nullptr, "br-lan", out), -1);
+    EXPECT_EQ(strlen(out), 8u * 15u - 1u);
+}
+
 TEST_F(LanIface, UsesTheCallersVendorListAndKeepsIt)
 {
     groups();
@@ -261,11 +281,14 @@ TEST_F(LanIface, RaisesTheBridgeOnceWhenItsMacDiffers)
     defaultBridge();
     bridge(2, "br-", {{"br-lan2", "", ""}, {"eth0_1", "Device.Ethernet.Interface.1.", ""}});
     bridge(3, "br-a;b", {{"br-lan3", "", ""}, {"eth0_1", "Device.Ethernet.Interface.1.", ""}});
+    // Without the "br-" prefix there is no network name to cut out of it ("ifup _2").
+    bridge(4, "lan_2", {{"br-lan4", "", ""}, {"eth0_1", "Device.Ethernet.Interface.1.", ""}});
     bool skipped = false;
     std::string msg = inNamespace(
         [&]() -> std::string {
             if (!sh("ip link add br-lan type bridge") || !sh("ip link add wl0 type veth peer name qvp1") ||
                 !sh("ip link add br- type bridge") || !sh("ip link add 'br-a;b' type bridge") ||
+                !sh("ip link add lan_2 type bridge") ||
                 !sh("ip link set br-lan address 02:00:00:00:00:01") || !sh("ip link set wl0 address 02:00:00:00:00:02"))
                 return "SKIP: ip link cannot make bridge or veth links here";
             std::string fail;
@@ -297,7 +320,7 @@ TEST_F(LanIface, RaisesTheBridgeOnceWhenItsMacDiffers)
             // Bridge names that give no safe network name are never run.
             if (!sh("ip link add eth0_1 type veth peer name qvp3") || !sh("ip link set eth0_1 address 02:00:00:00:00:03"))
                 return "SKIP: no veth";
-            for (const char* name : {"br-", "br-a;b"}) {
+            for (const char* name : {"br-", "br-a;b", "lan_2"}) {
                 sh(std::string("ip link set '") + name + "' address 02:00:00:00:00:09");
                 out[0] = '\0';
                 rc = getLAN(nullptr, nullptr, name, out);

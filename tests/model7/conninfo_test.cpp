@@ -460,4 +460,34 @@ TEST_F(RequestWalk, DisabledRequestObjectRefuses)
     EXPECT_TRUE(host.uciCommits.empty());
 }
 
+// A NAS number that cannot be looked up, or an ATM interface that cannot be made, fails the walk:
+// "-1" would otherwise number the link after its name, and the connection would have no base.
+TEST_F(RequestWalk, FailedNasLookupOrATMInterfaceFailsTheWalk)
+{
+    struct {
+        const char* name;
+        uint32_t flags;
+        const char* linkCount;  // Device.ATM. LinkNumberOfEntries
+        const char* address;    // the new link's DestinationAddress
+    } cases[] = {
+        {"count out of range", 0x1, "40000", "8/35"},
+        {"last link missing", 0x1, "2", "8/35"},
+        {"auto link without VCI", 0x1, "0", "8"},
+        {"new link without VCI", 0x0, "0", "8"},
+    };
+    atmLink(2, "", "EoA", "Device.DSL.Channel.1.");
+    db("Device.ATM.", {});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set("Device.ATM.", "LinkNumberOfEntries", c.linkCount);
+        auto objs = vlanOverLink("Device.ATM.Link.2.");
+        objs.push_back(newATMLink("Device.ATM.Link.2."));
+        for (auto& p : objs.back().params)
+            if (p.first == "DestinationAddress") p.second = c.address;
+        Info o;
+        EXPECT_EQ(walk(objs, c.flags, "Device.Ethernet.VLANTermination.2.", o), -1);
+    }
+    EXPECT_TRUE(host.uciCommits.empty());
+}
+
 }  // namespace

@@ -252,4 +252,65 @@ TEST_F(WanIface, VlanPoolChoiceAndRemoval)
     EXPECT_EQ(host.uciCommits.size(), 4u);
 }
 
+// A refused commit gives back what the call took from the pool and sends nothing more; what was
+// announced before the commit (the VLAN) stays announced.
+TEST_F(WanIface, FailedCommitGivesTheAddressesBack)
+{
+    struct {
+        const char* name;
+        uint32_t vlan, macvlan;
+        uint8_t cloning;
+        const char* mac;
+        std::vector<uint32_t> notes;
+        std::vector<const char*> released;
+    } cases[] = {
+        {"vlan", 1, 0, 0, "", {114}, {"eth1.100"}},
+        {"macvlan over vlan", 1, 1, 0, "", {114}, {"eth1.100", "eth1_100_wan1"}},
+        {"macvlan", 0, 1, 0, "", {}, {"eth1_wan1"}},
+        {"cloning", 0, 1, 1, "02:11:22:33:44:55", {}, {"eth1_wan1"}},
+        {"cloning without macvlan", 0, 0, 1, "not checked here", {}, {}},
+    };
+    host.table.uciCommit = [](const char*, UciConfigList*) { return -1; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mirel_stub_reset();
+        host.notifications.clear();
+        Result r = create(c.vlan, 100, "8021q", c.macvlan, "eth1", 1, c.cloning, c.mac);
+        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(notifyIds(), c.notes);
+        for (const char* d : c.released) EXPECT_EQ(mirel_stub_poolAddress(d), nullptr) << d;
+        if (!c.cloning) {
+            EXPECT_EQ(r.mac, "");  // no address handed out that went back
+        }
+    }
+
+    host.notifications.clear();
+    EXPECT_EQ(vlanIface("eth2", 5, "8021q", 1, 0, 1), -1);
+    EXPECT_EQ(mirel_stub_poolAddress("eth2.5"), nullptr);
+    EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{114}));
+    EXPECT_EQ(network(), "");
+}
+
+// Whichever allocation fails, a refused call leaves no address of its own taken.
+TEST_F(WanIface, FailedAllocationGivesTheAddressesBack)
+{
+    bool completed = false;
+    for (long n = 0; n < 1000 && !completed; n++) {
+        SCOPED_TRACE(n);
+        mirel_stub_reset();
+        writeFile("etc/config/network", "");
+        varn_failAfter(n);
+        Result r = create(1, 100, "8021q", 1, "eth1");
+        // An allocation that still succeeds shows that the call met no failure.
+        void* probe = varn_calloc(1, 1, __FILE__, __LINE__);
+        varn_failAfter(-1);
+        completed = probe != nullptr;
+        if (probe != nullptr) varn_free(probe, __FILE__, __LINE__);
+        if (r.rc == 0) continue;
+        EXPECT_EQ(mirel_stub_poolAddress("eth1.100"), nullptr);
+        EXPECT_EQ(mirel_stub_poolAddress("eth1_100_wan1"), nullptr);
+    }
+    EXPECT_TRUE(completed);
+}
+
 }  // namespace

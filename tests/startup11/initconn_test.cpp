@@ -262,4 +262,97 @@ TEST_F(InitConn, CorrectionWithoutConnectionEntryQueuesNoNamelessObject)
     for (const auto& o : r) EXPECT_EQ(o.name.find("WANConnection"), std::string::npos) << o.name;
 }
 
+// Section and interface names of the vendor entries reach UCI sections, device names and
+// notifications: an entry with an unfit one is refused whole, the others are still brought up.
+TEST_F(InitConn, EntriesWithUnfitNamesAreRefusedWhole)
+{
+    struct Edit {
+        const char* path;
+        const char* param;
+        const char* value;
+    };
+    const char* kConn1 = "Device.X_KOMBEX_COM_NwHardware.WANConnection.1.";
+    const char* kConn3 = "Device.X_KOMBEX_COM_NwHardware.WANConnection.3.";
+    struct Case {
+        const char* name;
+        std::vector<Edit> spoil;
+        std::vector<std::string> absent;  // texts the network file must not hold
+        const char* refusedObj;           // IP interface the reply must not name
+        const char* kept;                 // a section still written
+    } cases[] = {
+        {"ip section", {{kConn1, "UciSection", "wan-2"}}, {"wan-2", "'wan2'", "eth1wan2"}, "Device.IP.Interface.2.",
+         "'wan4'"},
+        {"ip interface",
+         {{kConn1, "ConnectionName", "eth1;wan2"}, {"Device.IP.Interface.2.", "Name", "eth1;wan2"}},
+         {"'wan2'", "eth1wan2", "eth1;wan2"},
+         "Device.IP.Interface.2.",
+         "'wan4'"},
+        {"ppp section", {{kConn3, "UciSection", "wan 4"}}, {"wan 4", "'wan4'", "eth1wan4"}, "Device.IP.Interface.4.",
+         "'wan2'"},
+        {"ppp interface",
+         {{kConn3, "ConnectionName", "pppoe-wan4;x"},
+          {"Device.PPP.Interface.2.", "Name", "pppoe-wan4;x"},
+          {"Device.IP.Interface.4.", "Name", "pppoe-wan4;x"}},
+         {"'wan4'", "eth1wan4", "pppoe-wan4;x"},
+         "Device.IP.Interface.4.",
+         "'wan2'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.db.clear();
+        host.notifications.clear();
+        writeFile("etc/config/network", "");
+        mirel_stub_reset();
+        wanSetup("true", "true");
+        for (const auto& e : c.spoil) db(e.path, {{e.param, e.value}});
+        int rc = 99;
+        s11::Reply r = registerGroup("WAN", "eth1", 1, 1, 1, &rc);
+        const std::string net = network();
+        for (const auto& a : c.absent) EXPECT_EQ(net.find(a), std::string::npos) << a << "\n" << net;
+        EXPECT_NE(net.find(c.kept), std::string::npos) << net;
+        EXPECT_EQ(s11::find(r, c.refusedObj), nullptr);
+    }
+}
+
+// A corrected WAN name that could not be built, or that no device can carry, is never queued.
+TEST_F(InitConn, CorrectionWithAnUnfitNewNameQueuesNothing)
+{
+    const std::string overlong(124, 'w');
+    struct Case {
+        std::string section;
+        const char* newName;  // nullptr: refused
+    } cases[] = {{"wan2", "eth1_wan2"}, {"wan2_internet", nullptr}, {overlong, nullptr}};
+    wanSetup("true", "true");
+    // Stored without MACVLAN on a system that has it: the name needs correcting.
+    db("Device.Ethernet.Link.2.", {{"Name", "eth1"}});
+    db("Device.IP.Interface.2.", {{"Name", "eth1"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        SlData sd{};
+        std::string err;
+        sd.pxObjList = pravex::buildObjList(host, {}, err);
+        ObjList* vendor = pravex::buildObjList(host, {}, err);
+        char info[SL_DB_INFO_SIZE] = {0};
+        ASSERT_EQ(host.table.getValueFromDb(vendor, info, "Device.X_KOMBEX_COM_NwHardware.", SL_DB_MODE_OBJECT,
+                                            (const char*)nullptr),
+                  0);
+        uint8_t found = 0;
+        // The link is held down: only the correction runs.
+        EXPECT_EQ(initIp(&sd, "eth1", c.section.c_str(), "", 1, vendor, 1, 1, 0, &found), 0);
+        EXPECT_EQ(found, 1);
+        s11::Reply r = s11::toReply(sd.pxObjList);
+        varn_delObj(sd.pxObjList, 4, 3);
+        varn_delObj(vendor, 4, 3);
+        if (c.newName != nullptr) {
+            EXPECT_EQ(s11::all(r, "Device.IP.Interface.2."), (Params{{"Name", c.newName}, {"Enable", "true"}}));
+            EXPECT_EQ(s11::all(r, "Device.Ethernet.Link.2."), (Params{{"Name", c.newName}}));
+        } else {
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].name, "Device.IP.Interface.2.");
+            EXPECT_EQ(r[0].params, (Params{{"Enable", "false"}}));
+        }
+    }
+    EXPECT_EQ(network(), "");
+}
+
 }  // namespace

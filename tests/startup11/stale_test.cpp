@@ -15,6 +15,8 @@ struct StaleCase {
     std::function<void(class Stale&)> build;
     const char* group;  // registering group's interface
     Events events;
+    // The reply's Enable of the connection's IP interface; "<absent>": the entry was refused whole.
+    const char* enable = "false";
 };
 
 class Stale : public s11::Fixture, public ::testing::WithParamInterface<StaleCase> {
@@ -61,7 +63,7 @@ TEST_P(Stale, TakenDownInOrder)
     s11::Reply r = registerGroup("WAN", c.group, 0, 0, 0, &rc);
     syncSide();
     EXPECT_EQ(events, c.events);
-    EXPECT_EQ(s11::value(r, "Device.IP.Interface.1.", "Enable"), "false");
+    EXPECT_EQ(s11::value(r, "Device.IP.Interface.1.", "Enable"), c.enable);
     for (const auto& e : events) {
         if (e.rfind("mac: remove", 0) == 0) {
             EXPECT_EQ(e.find(" none"), std::string::npos) << e;
@@ -166,12 +168,21 @@ INSTANTIATE_TEST_SUITE_P(
                       s.conn("eth1_wan-1", "wan-1", "eth1", kDhcp);
                       s.holdMac("eth1_wan-1");
                   },
-                  "eth1", {}},
+                  "eth1", {}, "<absent>"},
         StaleCase{"BadInterfaceName",
                   [](Stale& s) {
                       s.groups("false");
                       s.link(1, "eth1", "Device.Ethernet.Interface.2.");
                       s.conn("eth1;reboot", "wan1", "eth1", kDhcp);
+                  },
+                  "eth1", {}, "<absent>"},
+        // A MACVLAN device whose name cannot be built is no bridge without a device.
+        StaleCase{"MacvlanDeviceNameDoesNotFit",
+                  [](Stale& s) {
+                      static const std::string section(124, 'w');
+                      s.groups("true");
+                      s.link(1, "eth1_wan4", "Device.Ethernet.Interface.2.");
+                      s.conn("eth1_wan4", section.c_str(), "eth1", kDhcp);
                   },
                   "eth1", {}},
         StaleCase{"BadBaseName",
@@ -183,6 +194,23 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "eth1 x", {}}),
     [](const ::testing::TestParamInfo<StaleCase>& i) { return std::string(i.param.name); });
+
+// A removal that was refused stops the bring-up of that connection: nothing is written over what
+// could not be taken down.
+TEST_F(Stale, RefusedRemovalStopsTheBringUp)
+{
+    groups("false");
+    db("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", {{"InterfaceName", "eth1 x"}});
+    link(1, "eth1", "Device.Ethernet.Interface.2.");
+    conn("eth1", "wan1", "eth1 x", kDhcp);
+    recordEvents();
+    int rc = 99;
+    s11::Reply r = registerGroup("WAN", "eth1 x", 0, 1, 1, &rc);
+    syncSide();
+    EXPECT_EQ(events, Events{});
+    EXPECT_EQ(network().find("wan1"), std::string::npos) << network();
+    EXPECT_EQ(s11::value(r, "Device.IP.Interface.1.", "Enable"), "false");
+}
 
 // The exported removal of a WAN interface: MACVLAN device and its address, the cloning rule.
 class DeleteWANIface : public s11::Fixture {};
