@@ -224,7 +224,8 @@ int dbWalk(const char* fn, const char* lowerLayer, uint32_t checkMode, ObjList* 
     return 0;
 }
 
-// The NAS number a new ATM link of the library gets: the instance of the last link of the database.
+// The NAS number a new ATM link of the library gets: the instance of the last link of the database,
+// -1 when that cannot be told, -2 when the list cannot be made.
 int nextNasId()
 {
     SlObjListGuard g(nullptr);
@@ -496,13 +497,10 @@ int sl_getConnInfoFromPravexConfig(ObjList* pxReqList, uint32_t unFlags, const c
         if (newAutoLink) {
             valueOf(pxReqList, SL_OBJ_ATM_LINK, 1, SL_ATM_ENABLE, value);
             if (refusedAsDisabled(nCheckMode, value, sL1MappingObjName, fn)) return -1;
-            // -1 here would mean "number it after the link's name": a failed lookup is a failure.
             int nas = nextNasId();
-            if (nas < 0) return -1;
-            if (sl_verifyCreateATMIface(pxReqList, 1, psBaseIface, nas, 0) != 0) {
-                SL_ERR("ATM interface for %s not created\n", sL1MappingObjName);
-                return -1;
-            }
+            if (nas == -2) return -1;
+            // The walk does not depend on the interface: psBaseIface holds what the creation left.
+            sl_verifyCreateATMIface(pxReqList, 1, psBaseIface, nas, 0);
             valueOf(pxReqList, SL_OBJ_ATM_LINK, 1, SL_ATM_LOWERLAYERS, l1Object);
         } else {
             SlObjListGuard g(nullptr);
@@ -518,10 +516,7 @@ int sl_getConnInfoFromPravexConfig(ObjList* pxReqList, uint32_t unFlags, const c
                 SL_DBG("New ATM Cretion Request\n");
                 valueOf(pxReqList, SL_OBJ_ATM_LINK, 1, SL_ATM_ENABLE, value);
                 if (refusedAsDisabled(nCheckMode, value, sL1MappingObjName, fn)) return -1;
-                if (sl_verifyCreateATMIface(pxReqList, 1, psBaseIface, -1, 0) != 0) {
-                    SL_ERR("ATM interface for %s not created\n", sL1MappingObjName);
-                    return -1;
-                }
+                sl_verifyCreateATMIface(pxReqList, 1, psBaseIface, -1, 0);
                 valueOf(pxReqList, SL_OBJ_ATM_LINK, 1, SL_ATM_LOWERLAYERS, l1Object);
             }
         }

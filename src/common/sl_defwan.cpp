@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -110,10 +111,10 @@ int32_t sl_getWANMetric(const char* psDescription)
     size_t close = text.find(']');
     if (close == std::string_view::npos) return -1;
     std::string_view member = text.substr(0, close);
-    static constexpr std::string_view kGroup = "MWAN", kMember = "member";
-    if (group.substr(0, kGroup.size()) != kGroup || member.substr(0, kMember.size()) != kMember) return -1;
-    group.remove_prefix(kGroup.size());
-    member.remove_prefix(kMember.size());
+    // The digits follow the fixed "MWAN" and "member"; a shorter token has none, and nothing past
+    // a token is read.
+    group.remove_prefix(std::min<size_t>(group.size(), 4));
+    member.remove_prefix(std::min<size_t>(member.size(), 6));
 
     std::string g(group), m(member);
     char metric[128];

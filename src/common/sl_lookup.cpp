@@ -129,6 +129,8 @@ void sl_getInterfaceObjectName(const char* psObjName, char* psOut)
         size_t start = rest.find_first_not_of('.');
         if (start == std::string_view::npos) {
             SL_ERR("Object instance not found in Object Name !!!!!\n");
+            // The output is untouched: shown within its buffer, whatever the caller left there.
+            SL_DBG("Object: |%.*s|\n", (int)strnlen(psOut, kNameSize - 1), psOut);
             return;
         }
         rest.remove_prefix(start);
@@ -334,9 +336,11 @@ int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, SlData* pxSl
         return true;
     });
     SL_DBG("BridgePortObjName:%s\n", found);
-    // A port that is in no bridge has nothing to add.
-    if (found[0] == '\0') return -1;
-    return addToReply(__func__, found, unOper == VARN_OBJ_DELETE, unOper, pxSlData, ppxObj);
+    // Only a deletion adds the port; a port that is in no bridge has nothing to delete. For other
+    // operations the caller's node decides.
+    const bool del = unOper == VARN_OBJ_DELETE;
+    if (del && found[0] == '\0') return 0;
+    return addToReply(__func__, found, del, unOper, pxSlData, ppxObj);
 }
 
 int sl_findUpperLayerMapping(const char* psLowerName, uint32_t unObjType, char* psOut)

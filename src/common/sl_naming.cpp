@@ -32,10 +32,11 @@ long sl_instanceAfter(const char* psName, const char* psPrefix)
     if (at == nullptr) return -1;
     const char* text = at + strlen(psPrefix);
     if (*text == '\0' || *text == '.') return -1;  // no instance text at all
-    // Read as a decimal number: its leading digits.
+    // Read as a decimal number: its leading digits; without one there is no instance.
     size_t n = strspn(text, "0123456789");
+    if (n == 0) return -1;
     if (n > 9) return 1000000000L;  // far outside every valid range
-    return n == 0 ? 0 : strtol(text, nullptr, 10);
+    return strtol(text, nullptr, 10);
 }
 
 extern "C" {

@@ -198,8 +198,8 @@ int sl_getDslL1Ifname(const char* psL1MappingObj, uint32_t nCheckMode, char* psL
     bool ptm = strncmp(psL1MappingObj, "Device.PTM.Link", 15) == 0;
     bool atm = strncmp(psL1MappingObj, "Device.ATM.Link", 15) == 0;
     char linkType[128] = "";
+    sl_dbReadObject(list.p, psL1MappingObj);
     if (ptm || atm) {
-        sl_dbReadObject(list.p, psL1MappingObj);
         uint16_t objId = ptm ? SL_OBJ_PTM_LINK : SL_OBJ_ATM_LINK;
         auto read = [&](uint16_t id, char* out) {
             memset(out, 0, 128);

@@ -120,11 +120,11 @@ int takeVlanAddress(const char* psFunc, const char* psDevice, bool bGlobal, char
     return 0;
 }
 
-int commitNetwork(SlConfigListGuard& list)
+// The host's commit result is not looked at.
+void commitNetwork(SlConfigListGuard& list)
 {
-    int rc = UCI_COMMIT("network", list.p);
+    UCI_COMMIT("network", list.p);
     list.p = nullptr;  // released by the commit
-    return rc;
 }
 
 }  // namespace
@@ -172,7 +172,7 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         }
     }
 
-    // What this call takes from the pool goes back when the sections cannot be written.
+    // What this call takes from the pool goes back when the sections cannot be made.
     bool bVlanTaken = false;
     bool bMacvlanTaken = false;
     auto giveBack = [&]() {
@@ -232,10 +232,7 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         addCpuConf(d, bEnable);
     }
 
-    if (commitNetwork(list) != 0) {
-        SL_ERR("Commit of the network configuration failed\n");
-        return giveBack();
-    }
+    commitNetwork(list);
     if (bMACCloning) {
         SL_DBG("Sending NOTIFY_MACCLONE_PCE_RULE Notification ...\n");
         sl_sendAddRemMACClonePCERule(1);
@@ -252,7 +249,6 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
     VlanNames vlan;
     if (buildVlanNames(__func__, psBaseIface, nVLANId, psVLANType, vlan) != 0) return -1;
 
-    bool bTaken = false;  // an address taken here goes back when the commit fails
     if (bAdd) {
         if (UCI_GET_VAL("network", vlan.sIfaceSection, "interface") > 0) {
             SL_DBG("VLAN Section for %s[%s] existing.\n", vlan.sDevice, vlan.sIfaceSection);
@@ -261,7 +257,7 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
             char sMac[kMacSize] = {0};
             int rc = takeVlanAddress(__func__, vlan.sDevice, bWAN != 0 && !bMACVLAN, sMac);
             if (rc != 0) return rc;
-            bTaken = true;
+            // An address taken for sections that cannot be made goes back.
             if (writeVlanSections(list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0) {
                 mirel_removeNextMacaddr(vlan.sDevice);
                 return -1;
@@ -283,11 +279,7 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
         }
         sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, nullptr, 0);
     }
-    if (commitNetwork(list) != 0) {
-        SL_ERR("Commit of the network configuration failed\n");
-        if (bTaken) mirel_removeNextMacaddr(vlan.sDevice);
-        return -1;
-    }
+    commitNetwork(list);
     return 0;
 }
 

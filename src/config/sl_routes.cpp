@@ -78,9 +78,10 @@ int connectionSection(const char* ifname, bool lan, char (&device)[128])
     return 0;
 }
 
-// Maps a route's Interface value to the UCI section of its connection. For a value that is an
-// interface name, rename gets its IP interface's object name (empty when there is none).
-int mapInterface(const ParamList* ifParam, char (&device)[128], bool& lanRoute, char (&rename)[128])
+// Maps a route's Interface value to the UCI section of its connection. A value that is an
+// interface name is replaced in the caller's list by its IP interface's object name: the entry
+// names its interface by object, as the data model wants.
+int mapInterface(ParamList* ifParam, char (&device)[128], bool& lanRoute)
 {
     char ifname[128] = {0};
     char mapped[128] = {0};
@@ -110,9 +111,9 @@ int mapInterface(const ParamList* ifParam, char (&device)[128], bool& lanRoute, 
             size_t len = strlen(o->sObjName);
             bool dotted = len > 0 && o->sObjName[len - 1] == '.';
             if (SL_FMT(mapped, sizeof mapped, "%s%s", o->sObjName, dotted ? "" : ".") != 0) return -1;
+            memcpy(ifParam->sParamValue, mapped, strlen(mapped) + 1);
             break;
         }
-        memcpy(rename, mapped, sizeof rename);
     }
     SL_DBG("Connection Interface Name: %s Mapping IP ObjName:%s", ifname, mapped);
     lanRoute = strncmp(ifname, "br-lan", 6) == 0;
@@ -152,12 +153,6 @@ bool duplicateRoute(const char* objName, const char* dest)
         }
     }
     return false;
-}
-
-// The entry names its interface by object, as the data model wants; done once the route stands.
-void applyRename(ParamList* ifParam, const char (&rename)[128])
-{
-    if (ifParam != nullptr && rename[0] != '\0') memcpy(ifParam->sParamValue, rename, strlen(rename) + 1);
 }
 
 // The start both route writers share: the entry's instance from its name (stdout when it has
@@ -284,9 +279,8 @@ int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNa
     }
 
     char device[128] = {0};
-    char rename[128] = {0};
     bool lanRoute = false;
-    if (ifParam != nullptr && mapInterface(ifParam, device, lanRoute, rename) != 0) return -1;
+    if (ifParam != nullptr && mapInterface(ifParam, device, lanRoute) != 0) return -1;
     if (!lanRoute && strcmp(dest, "0.0.0.0") == 0) {
         SL_ERR("Static route against 0.0.0.0 network is not allowed");
         return -260;
@@ -302,7 +296,6 @@ int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNa
         if (SL_COPY(psObjName, unObjNameSize, "Rejecting as duplicate Static Route") != 0) return -1;
         return -217;
     }
-    applyRename(ifParam, rename);
     return sl_setStaticRoute(section, device, dest, mask, gw, 1);
 }
 
@@ -331,15 +324,13 @@ int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*u
     }
 
     char device[128] = {0};
-    char rename[128] = {0};
     bool lanRoute = false;
-    if (ifParam != nullptr && mapInterface(ifParam, device, lanRoute, rename) != 0) return -1;
+    if (ifParam != nullptr && mapInterface(ifParam, device, lanRoute) != 0) return -1;
     if (!lanRoute && strcmp(target, "00:00:00:00:00:00:00:00") == 0) {
         SL_ERR("Static IPv6 route against 00:00:00:00:00:00:00:00 network is not allowed");
         return -260;
     }
     SL_DBG("DestIPPREFIX:%s NexthopIP:%s Device:%s bOperIPv6:%d", target, hop, device, 1);
-    applyRename(ifParam, rename);
     sl_setStaticIPv6Route(section, device, target, hop, 1);
     return 0;
 }

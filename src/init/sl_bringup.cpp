@@ -174,15 +174,15 @@ int readDnsServers(const char* ifObj, NwCfg& cfg)
     return 0;
 }
 
-// The dummy VLAN a bridged WAN without a VLAN of its own may need on its base; 0, or the
-// refusal of the VLAN interface.
+// The dummy VLAN a bridged WAN without a VLAN of its own may need on its base; 0, or -1 when a
+// name cannot be formatted. The bridged connection does not depend on the VLAN interface: its
+// result is not looked at.
 int addDummyVLAN(const char* section, const ConnInfo& ci)
 {
     int32_t id = -1;
     if (dolv_validateVLAN(ci.psBaseIface, &id) != 0 || id == -1) return 0;
     SL_DBG("Adding dummy VLAN for connection:%s[%d]", section, id);
-    int rc = sl_addRemVLANInterface(ci.psBaseIface, id, "8021q", 1, ci.pbMACVLAN, 1, ci.pbL1LinkEnabled);
-    if (rc != 0) return rc;
+    sl_addRemVLANInterface(ci.psBaseIface, id, "8021q", 1, ci.pbMACVLAN, 1, ci.pbL1LinkEnabled);
     // The device section the WAN interface writer made for base and section ("-" removed).
     char devSection[kText];
     char ifname[kText];

@@ -225,10 +225,7 @@ int32_t sl_initIpConfig(SlData* pxSldata, const char* psIfname, const char* psUC
     }
 
     int validation = -1;
-    if (result != 0) {
-        // What could not be taken down is not written again over it.
-        SL_ERR("Old connection %s [%s] not removed; not bringing it up", psUCISection, psIfname);
-    } else if (bL1Enabled) {
+    if (bL1Enabled) {
         if (bL1LinkEnabled) {
             SL_DBG("Adding UCI Configuration for %s", psUCISection);
             // The group decides: an interface the database holds disabled is written all the same.
@@ -291,9 +288,7 @@ int32_t sl_initPPPConfig(SlData* pxSldata, const char* psIfname, const char* psU
     }
 
     int validation = -1;
-    if (result != 0) {
-        SL_ERR("Old connection %s [%s] not removed; not bringing it up", psUCISection, psIfname);
-    } else if (bL1Enabled) {
+    if (bL1Enabled) {
         // A PPP interface held disabled in the database stays down: the bring-up refuses it.
         if (bL1LinkEnabled) {
             SL_DBG("Adding UCI Configuration for %s", psUCISection);

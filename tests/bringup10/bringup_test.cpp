@@ -400,17 +400,22 @@ const std::vector<BringCase>& cases()
              b.platform(R"({"macPool": {"dry": true}})");
          },
          true, 1, "pppoe-wan6", "wan6", "Device.IP.Interface.2.", 1, -1, {}, {}, {"wan6"}},
-        // The dummy VLAN of a bridged WAN is refused after its MACVLAN device was written: nothing
-        // further follows it.
+        // A dummy VLAN that gets no address is neither written nor announced; the bridged WAN
+        // goes on without it: its MACVLAN device is pointed at the VLAN device and the
+        // connection and its bridge are written.
         {"bridged_wan_dry_pool",
          [](Bringup& b) {
              b.base("true", "3");
              b.lanIface();
              b.ipIface(2, {{"Name", "bnd0_wan5"}, {"LowerLayers", "Device.Ethernet.Link.4."}},
                        {{{"AddressingType", "X_KOMBEX_COM_Bridged"}}});
+             b.writeFile("etc/config/network", "config interface 'lan1'\n\toption proto 'static'\n"
+                                               "\toption ifname 'old0'\n");
              b.platform(R"({"vlans": {"bond-bond0": {"vlan": 4000}}, "macPool": {"dry": true}})");
          },
-         false, 2, "bnd0_wan5", "wan5", "Device.IP.Interface.2.", 1, -1, {}, {}, {"'wan5'"}},
+         false, 2, "bnd0_wan5", "wan5", "Device.IP.Interface.2.", 1, 0, {},
+         {"set network.bondbond0wan5 ifname='bond-bond0.4000'", "add network.wan5=interface"},
+         {"add network.bondbond04000", "FAILED"}},
         // A member list that does not fit is never written cut short.
         {"lan_bridge_members_overflow",
          [](Bringup& b) {

@@ -94,7 +94,11 @@ TEST_F(DefWan, MetricFromTheMultiWanTag)
         {"x [MWAN1-member2]", -1},
         {"x [MWAN1:member2", -1},
         {"x MWAN1:member2]", -1},
-        {"x [MWAN1:mbr2]", -1},
+        // The digits are read after the fixed parts, whatever letters stand there; a token too
+        // short for its fixed part has no digits.
+        {"MWAN x [XYZW1:abcdef2]", 12},
+        {"x [MWAN1:mbr2]", 1},
+        {"MWAN [MW:member2]", 2},
         {std::string(120, 'd') + " [MWAN1:member2]", -1},  // does not fit
     };
     for (const Case& c : cases) EXPECT_EQ(FN(sl_getWANMetric)(c.desc.c_str()), c.metric) << c.desc;

@@ -100,6 +100,8 @@ TEST_F(Lookup, InterfaceObjectNameReducesToTheInterface)
         std::string log = logOf([&] { FN(sl_getInterfaceObjectName)(c.in, out); });
         EXPECT_STREQ(out, c.out) << c.in;
         EXPECT_EQ(has(log, "Object instance not found in Object Name !!!!!"), c.error) << c.in;
+        // The output is shown at the end, also when it was left untouched.
+        EXPECT_TRUE(has(log, std::string("Object: |") + c.out + "|")) << c.in << log;
     }
 }
 
@@ -254,7 +256,8 @@ TEST_F(Adders, AppendTheMatchingObjectWithTheOperation)
         {"sl_getPPPObject", "pppoe-wan", 4, -1, nullptr},
         {"sl_getBridgePortObject", "eth1", 2, 0, "Device.Bridging.Bridge.2.Port.2"},
         {"sl_getBridgePortObject", "eth1", 4, -1, nullptr},  // only a deletion adds a port
-        {"sl_getBridgePortObject", "eth9", 2, -1, nullptr},
+        {"sl_getBridgePortObject", "eth9", 2, 0, nullptr},  // in no bridge: nothing to delete
+        {"sl_getBridgePortObject", "eth9", 4, -1, nullptr},
     };
     for (const Case& c : cases) {
         ObjList* node = nullptr;
@@ -274,6 +277,22 @@ TEST_F(Adders, AppendTheMatchingObjectWithTheOperation)
         }
         EXPECT_EQ(varn_liveBlocks(), live + (c.added != nullptr ? 1 : 0)) << c.fn << " " << c.key;
     }
+}
+
+// Where a bridge port lookup adds nothing (any operation but a deletion), the node the caller
+// handed in decides the result and is kept.
+TEST_F(Adders, BridgePortLookupWithoutAddKeepsTheCallersNode)
+{
+    ObjList* mine = request.pxObjList->xLink.pxNext != &request.pxObjList->xLink
+                        ? VARN_OBJ_OF(request.pxObjList->xLink.pxNext)
+                        : nullptr;
+    ASSERT_NE(mine, nullptr);
+    for (const char* port : {"eth1", "eth9"}) {
+        ObjList* node = mine;
+        EXPECT_EQ(FN(sl_getBridgePortObject)(port, 4, &request, &node), 0) << port;
+        EXPECT_EQ(node, mine) << port;
+    }
+    EXPECT_EQ(names(request.pxObjList), std::vector<std::string>{"Device.IP.Interface.2."});
 }
 
 TEST_F(Adders, PopulateRouterObjectAppendsToTheGivenList)

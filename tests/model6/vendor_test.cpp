@@ -259,6 +259,26 @@ TEST_F(Vendor, DslL1IfnameOfAtmAndPtmLinks)
     }
 }
 
+// The named object is read whatever its name; only the values of a link are used.
+std::vector<std::string> readPaths;
+int recordingRead(ObjList* list, char* info, const char* path, uint32_t mode, ...)
+{
+    readPaths.push_back(path != nullptr ? path : "");
+    return pravex::slotGetValueFromDb(list, info, path, mode, (const char*)nullptr);
+}
+
+TEST_F(Vendor, DslL1IfnameReadsTheNamedObjectWhateverItsName)
+{
+    readPaths.clear();
+    host.table.getValueFromDb = recordingRead;
+    char l1[128] = "", base[128] = "";
+    EXPECT_EQ(FN(sl_getDslL1Ifname)("Device.Ethernet.Interface.1.", 1, l1, base), -1);
+    host.table.getValueFromDb = pravex::slotGetValueFromDb;
+    EXPECT_EQ(readPaths, std::vector<std::string>{"Device.Ethernet.Interface.1."});
+    EXPECT_STREQ(base, "");
+    EXPECT_STREQ(l1, "");
+}
+
 TEST_F(Vendor, NamesSplitAPair)
 {
     char pair[128] = "eth1,wan1", first[128] = "f", second[128] = "s";

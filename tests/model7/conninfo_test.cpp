@@ -460,34 +460,62 @@ TEST_F(RequestWalk, DisabledRequestObjectRefuses)
     EXPECT_TRUE(host.uciCommits.empty());
 }
 
-// A NAS number that cannot be looked up, or an ATM interface that cannot be made, fails the walk:
-// "-1" would otherwise number the link after its name, and the connection would have no base.
-TEST_F(RequestWalk, FailedNasLookupOrATMInterfaceFailsTheWalk)
+// Reads the database through the host and gives every ATM link a name without an instance number.
+int unnumberedATMRead(ObjList* list, char* info, const char* path, uint32_t mode, ...)
+{
+    int rc = pravex::slotGetValueFromDb(list, info, path, mode, (const char*)nullptr);
+    for (VarnLink* l = list->xLink.pxNext; l != &list->xLink; l = l->pxNext)
+        if (VARN_OBJ_OF(l)->unObjId == 143) strcpy(VARN_OBJ_OF(l)->sObjName, "Device.ATM.Link.x");
+    return rc;
+}
+
+// A NAS number that cannot be looked up is handed on as -1 (the link is then numbered after its
+// own name), and an ATM interface that cannot be made does not fail the walk: the base is what
+// the creation left in it.
+TEST_F(RequestWalk, NasLookupAndATMInterfaceDoNotFailTheWalk)
 {
     struct {
         const char* name;
         uint32_t flags;
         const char* linkCount;  // Device.ATM. LinkNumberOfEntries
         const char* address;    // the new link's DestinationAddress
+        bool unnumbered;        // the database's links come without instance numbers
+        const char* base;
+        const char* section;  // made by the interface creation, or nullptr
     } cases[] = {
-        {"count out of range", 0x1, "40000", "8/35"},
-        {"last link missing", 0x1, "2", "8/35"},
-        {"auto link without VCI", 0x1, "0", "8"},
-        {"new link without VCI", 0x0, "0", "8"},
+        {"count out of range", 0x1, "40000", "8/35", false, "nas1", "iface_nas1"},
+        {"last link missing", 0x1, "2", "8/35", false, "nas1", "iface_nas1"},
+        {"no number after the prefix", 0x1, "1", "8/35", true, "nas1", "iface_nas1"},
+        {"auto link without VCI", 0x1, "0", "8", false, "keep", nullptr},
+        {"new link without VCI", 0x0, "0", "8", false, "", nullptr},
     };
     atmLink(2, "", "EoA", "Device.DSL.Channel.1.");
     db("Device.ATM.", {});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        writeFile("etc/config/network", "");
+        host.uciCommits.clear();
         set("Device.ATM.", "LinkNumberOfEntries", c.linkCount);
         auto objs = vlanOverLink("Device.ATM.Link.2.");
         objs.push_back(newATMLink("Device.ATM.Link.2."));
         for (auto& p : objs.back().params)
             if (p.first == "DestinationAddress") p.second = c.address;
+        if (c.unnumbered) host.table.getValueFromDb = unnumberedATMRead;
         Info o;
-        EXPECT_EQ(walk(objs, c.flags, "Device.Ethernet.VLANTermination.2.", o), -1);
+        setLog(3, 2);
+        qvtest::StdoutCapture cap;
+        cap.start();
+        EXPECT_EQ(walk(objs, c.flags, "Device.Ethernet.VLANTermination.2.", o), 0);
+        const std::string text = cap.stop();
+        host.table.getValueFromDb = pravex::slotGetValueFromDb;
+        EXPECT_EQ(text.find("Error in getting ATM Link index") != std::string::npos, c.unnumbered) << text;
+        EXPECT_STREQ(o.base, c.base);
+        EXPECT_STREQ(o.l1, "Device.ATM.Link.2.");
+        if (c.section != nullptr)
+            EXPECT_TRUE(hasSection(c.section));
+        else
+            EXPECT_TRUE(host.uciCommits.empty());
     }
-    EXPECT_TRUE(host.uciCommits.empty());
 }
 
 }  // namespace

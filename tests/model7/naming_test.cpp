@@ -185,6 +185,16 @@ int swappedIPRead(ObjList* list, char* info, const char* path, uint32_t mode, ..
     return rc;
 }
 
+// Reads the database through the host; the IP interface 9 comes without an instance number.
+int unnumberedLastIPRead(ObjList* list, char* info, const char* path, uint32_t mode, ...)
+{
+    int rc = pravex::slotGetValueFromDb(list, info, path, mode, (const char*)nullptr);
+    for (VarnLink* l = list->xLink.pxNext; l != &list->xLink; l = l->pxNext)
+        if (VARN_OBJ_OF(l)->unObjId == 11 && strcmp(VARN_OBJ_OF(l)->sObjName, "Device.IP.Interface.9") == 0)
+            strcpy(VARN_OBJ_OF(l)->sObjName, "Device.IP.Interface.x");
+    return rc;
+}
+
 TEST_F(Naming, NextIPIndexFollowsTheLastListedInterface)
 {
     auto* next = sym<decltype(sl_getNextIPIndex)>("sl_getNextIPIndex");
@@ -196,6 +206,10 @@ TEST_F(Naming, NextIPIndexFollowsTheLastListedInterface)
 
     host.table.getValueFromDb = swappedIPRead;  // .1, .9, .4
     EXPECT_EQ(next(), 5);
+    host.table.getValueFromDb = pravex::slotGetValueFromDb;
+
+    host.table.getValueFromDb = unnumberedLastIPRead;
+    EXPECT_EQ(next(), -1);
     host.table.getValueFromDb = pravex::slotGetValueFromDb;
 
     for (const char* count : {"0", "32767", "", "4"}) {
@@ -215,6 +229,10 @@ TEST_F(Naming, NextUCISection)
     ASSERT_NE(req, nullptr) << err;
     ObjList* noIP = pravex::buildObjList(host, {{"Device.Ethernet.Link.3.", 1, {}}}, err);
     ASSERT_NE(noIP, nullptr) << err;
+    ObjList* unnumbered =
+        pravex::buildObjList(host, {{"Device.IP.Interface.7.", 1, {{"LowerLayers", "Device.Ethernet.Link.3."}}}}, err);
+    ASSERT_NE(unnumbered, nullptr) << err;
+    strcpy(VARN_OBJ_OF(unnumbered->xLink.pxNext)->sObjName, "Device.IP.Interface.x.");
     struct Case {
         ObjList* list;
         uint32_t flags;
@@ -226,6 +244,7 @@ TEST_F(Naming, NextUCISection)
         {req, 0x2, 4, "wan7"},  // AutoWAN without "made by the library" is a management request
         {req, 0x0, -1, "wan7"},
         {noIP, 0x0, -1, "wan-1"},
+        {unnumbered, 0x0, -1, "wan-1"},
     };
     for (const Case& c : cases) {
         char out[128] = "old";
@@ -243,6 +262,7 @@ TEST_F(Naming, NextUCISection)
     EXPECT_STREQ(out, "wan5");
     varn_delObj(req, 4, 3);
     varn_delObj(noIP, 4, 3);
+    varn_delObj(unnumbered, 4, 3);
 }
 
 TEST_F(Naming, IsATMWAN)

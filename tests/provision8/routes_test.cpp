@@ -64,6 +64,9 @@ TEST_F(Routes, StoredRouteIsReplayedAndItsEntryIsNoDuplicate)
     EXPECT_NE(network().find("option gateway '192.168.1.253'"), std::string::npos) << network();
 }
 
+// A refusal writes nothing to UCI. An interface named by its name has already been mapped to its
+// object in the caller's list when a later check refuses the route; a value that fails its own
+// check stops the call before the mapping.
 TEST_F(Routes, RefusalsWriteNothing)
 {
     struct Case {
@@ -74,7 +77,8 @@ TEST_F(Routes, RefusalsWriteNothing)
         const char* gw;
         const char* iface;
         int rc;
-        const char* nameAfter;  // nullptr: unchanged
+        const char* nameAfter;             // nullptr: unchanged
+        const char* ifaceAfter = nullptr;  // nullptr: unchanged
     } cases[] = {
         {"duplicate of another entry", "Device.Routing.Router.1.IPv4Forwarding.4.", "192.168.10.0", "255.255.255.0",
          "192.168.1.1", "Device.IP.Interface.1.", -217, "Rejecting as duplicate Static Route"},
@@ -83,7 +87,12 @@ TEST_F(Routes, RefusalsWriteNothing)
         {"0.0.0.0 on a WAN", "Device.Routing.Router.1.IPv4Forwarding.4.", "0.0.0.0", "0.0.0.0", "192.0.2.1",
          "Device.IP.Interface.2.", -260, nullptr},
         {"0.0.0.0 on a WAN by name", "Device.Routing.Router.1.IPv4Forwarding.4.", "0.0.0.0", "0.0.0.0", "192.0.2.1",
-         "eth1", -260, nullptr},
+         "eth1", -260, nullptr, "Device.IP.Interface.2."},
+        {"duplicate by name", "Device.Routing.Router.1.IPv4Forwarding.4.", "192.168.10.0", "255.255.255.0",
+         "192.168.1.1", "br-lan", -217, "Rejecting as duplicate Static Route", "Device.IP.Interface.1."},
+        {"host bits by name", "Device.Routing.Router.1.IPv4Forwarding.4.", "192.168.10.1", "255.255.255.0",
+         "192.168.1.1", "eth1", -217, "Rejecting as improper combination of Network address and Subnetmask",
+         "Device.IP.Interface.2."},
         {"0.0.0.0 without interface", "Device.Routing.Router.1.IPv4Forwarding.4.", "0.0.0.0", "0.0.0.0", "192.0.2.1",
          nullptr, -260, nullptr},
         {"bad destination", "Device.Routing.Router.1.IPv4Forwarding.4.", "192.168.20", "255.255.255.0", "192.168.1.1",
@@ -111,7 +120,7 @@ TEST_F(Routes, RefusalsWriteNothing)
         EXPECT_EQ(trace(), "") << c.what;
         EXPECT_EQ(network(), "") << c.what;
         if (c.iface != nullptr) {
-            EXPECT_EQ(prov8::valueIn(l, 1, "Interface"), c.iface) << c.what;
+            EXPECT_EQ(prov8::valueIn(l, 1, "Interface"), c.ifaceAfter != nullptr ? c.ifaceAfter : c.iface) << c.what;
         }
         if (strstr(c.obj, "IPv4Forwarding.") == nullptr) {
             EXPECT_NE(out.find("Unable to get IPv4Forwarding Index from"), std::string::npos) << out;
@@ -165,6 +174,8 @@ TEST_F(Routes, IPv6Routes)
         // Same target again: no duplicate check for IPv6.
         {"Device.Routing.Router.1.IPv6Forwarding.4.", "::/0", "eth1", 0},
         {"Device.Routing.Router.1.IPv4Forwarding.4.", "::/0", "eth1", -1},
+        // Mapped before the refusal: the caller's entry names its interface by object.
+        {"Device.Routing.Router.1.IPv6Forwarding.5.", "00:00:00:00:00:00:00:00", "eth1", -260},
     };
     for (const Case& c : cases) {
         char name[256];
@@ -181,6 +192,8 @@ TEST_F(Routes, IPv6Routes)
         }
     }
     EXPECT_EQ(prov8::valueIn(lists[3], 1, "Interface"), "Device.IP.Interface.2.");
+    EXPECT_EQ(prov8::valueIn(lists[4], 1, "Interface"), "eth1");  // refused before the mapping
+    EXPECT_EQ(prov8::valueIn(lists[5], 1, "Interface"), "Device.IP.Interface.2.");
     expectGolden("route6.txt", transcript());
 }
 

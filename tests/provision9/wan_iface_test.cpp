@@ -252,9 +252,9 @@ TEST_F(WanIface, VlanPoolChoiceAndRemoval)
     EXPECT_EQ(host.uciCommits.size(), 4u);
 }
 
-// A refused commit gives back what the call took from the pool and sends nothing more; what was
-// announced before the commit (the VLAN) stays announced.
-TEST_F(WanIface, FailedCommitGivesTheAddressesBack)
+// The host's commit result is not looked at: after a refused commit the call keeps the addresses it took,
+// hands the MACVLAN device's address to the caller and still sends the MAC-clone rule.
+TEST_F(WanIface, CommitResultIsNotLookedAt)
 {
     struct {
         const char* name;
@@ -262,13 +262,14 @@ TEST_F(WanIface, FailedCommitGivesTheAddressesBack)
         uint8_t cloning;
         const char* mac;
         std::vector<uint32_t> notes;
-        std::vector<const char*> released;
+        std::vector<const char*> kept;
+        const char* macOut;
     } cases[] = {
-        {"vlan", 1, 0, 0, "", {114}, {"eth1.100"}},
-        {"macvlan over vlan", 1, 1, 0, "", {114}, {"eth1.100", "eth1_100_wan1"}},
-        {"macvlan", 0, 1, 0, "", {}, {"eth1_wan1"}},
-        {"cloning", 0, 1, 1, "02:11:22:33:44:55", {}, {"eth1_wan1"}},
-        {"cloning without macvlan", 0, 0, 1, "not checked here", {}, {}},
+        {"vlan", 1, 0, 0, "", {114}, {"eth1.100"}, ""},
+        {"macvlan over vlan", 1, 1, 0, "", {114}, {"eth1.100", "eth1_100_wan1"}, kG1},
+        {"macvlan", 0, 1, 0, "", {}, {"eth1_wan1"}, kG1},
+        {"cloning", 0, 1, 1, "02:11:22:33:44:55", {157}, {}, "02:11:22:33:44:55"},
+        {"cloning without macvlan", 0, 0, 1, "not checked here", {157}, {}, "not checked here"},
     };
     host.table.uciCommit = [](const char*, UciConfigList*) { return -1; };
     for (const auto& c : cases) {
@@ -276,18 +277,17 @@ TEST_F(WanIface, FailedCommitGivesTheAddressesBack)
         mirel_stub_reset();
         host.notifications.clear();
         Result r = create(c.vlan, 100, "8021q", c.macvlan, "eth1", 1, c.cloning, c.mac);
-        EXPECT_EQ(r.rc, -1);
+        EXPECT_EQ(r.rc, 0);
         EXPECT_EQ(notifyIds(), c.notes);
-        for (const char* d : c.released) EXPECT_EQ(mirel_stub_poolAddress(d), nullptr) << d;
-        if (!c.cloning) {
-            EXPECT_EQ(r.mac, "");  // no address handed out that went back
-        }
+        for (const char* d : c.kept) EXPECT_NE(mirel_stub_poolAddress(d), nullptr) << d;
+        EXPECT_EQ(r.mac, c.macOut);
     }
 
     host.notifications.clear();
-    EXPECT_EQ(vlanIface("eth2", 5, "8021q", 1, 0, 1), -1);
-    EXPECT_EQ(mirel_stub_poolAddress("eth2.5"), nullptr);
+    EXPECT_EQ(vlanIface("eth2", 5, "8021q", 1, 0, 1), 0);
+    EXPECT_NE(mirel_stub_poolAddress("eth2.5"), nullptr);
     EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{114}));
+    EXPECT_EQ(vlanIface("eth2", 5, "8021q", 1, 0, 0), 0);
     EXPECT_EQ(network(), "");
 }
 

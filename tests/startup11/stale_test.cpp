@@ -3,6 +3,7 @@
 // interface and VLAN interface sections in one commit.
 #include <functional>
 
+#include "capture.h"
 #include "s11_fixture.h"
 #include "sl_stale.h"
 
@@ -195,21 +196,85 @@ INSTANTIATE_TEST_SUITE_P(
                   "eth1 x", {}}),
     [](const ::testing::TestParamInfo<StaleCase>& i) { return std::string(i.param.name); });
 
-// A removal that was refused stops the bring-up of that connection: nothing is written over what
-// could not be taken down.
-TEST_F(Stale, RefusedRemovalStopsTheBringUp)
+// A removal that was refused does not hold the connection back: the group state decides the
+// bring-up and the correction as for any other connection, and the result is the bring-up's when
+// it ran, else the removal's. The base name is refused by the removal only, so nothing of it is
+// taken down.
+TEST_F(Stale, RefusedRemovalDoesNotStopTheBringUp)
 {
+    struct Case {
+        uint8_t bL1, bLink;
+        int32_t result;
+        bool written;
+        const char* enable;
+    };
+    const Case cases[] = {
+        {1, 1, 0, true, "true"},     // brought up; the correction passes
+        {1, 0, -1, false, "true"},   // link down: the removal's result, the correction still runs
+        {0, 0, -1, false, "false"},  // group down: neither
+    };
     groups("false");
     db("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", {{"InterfaceName", "eth1 x"}});
     link(1, "eth1", "Device.Ethernet.Interface.2.");
     conn("eth1", "wan1", "eth1 x", kDhcp);
     recordEvents();
-    int rc = 99;
-    s11::Reply r = registerGroup("WAN", "eth1 x", 0, 1, 1, &rc);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bL1) + "/" + std::to_string(c.bLink));
+        writeFile("etc/config/network", "");
+        events.clear();
+        SlData sd{};
+        std::string err;
+        sd.pxObjList = pravex::buildObjList(host, {}, err);
+        uint8_t found = 0;
+        setLog(3, 2);
+        qvtest::StdoutCapture cap;
+        cap.start();
+        EXPECT_EQ(initIp(&sd, "eth1", "wan1", "", 1, nullptr, 0, c.bL1, c.bLink, &found), c.result);
+        const std::string log = cap.stop();
+        EXPECT_NE(log.find("Invalid interface name [eth1 x]"), std::string::npos) << log;  // the removal refused
+        EXPECT_EQ(found, 1);
+        s11::Reply r = s11::toReply(sd.pxObjList);
+        varn_delObj(sd.pxObjList, 4, 3);
+        syncSide();
+        for (const auto& e : events) {
+            EXPECT_EQ(e.find("delete network.wan1]"), std::string::npos) << e;  // nothing taken down
+            EXPECT_EQ(e.rfind("notify", 0), std::string::npos) << e;
+        }
+        EXPECT_EQ(network().find("config interface 'wan1'") != std::string::npos, c.written) << network();
+        EXPECT_EQ(s11::value(r, "Device.IP.Interface.1.", "Enable"), c.enable);
+    }
+}
+
+// The same for a PPP connection: brought up although its old connection could not be taken down.
+TEST_F(Stale, RefusedRemovalDoesNotStopThePPPBringUp)
+{
+    groups("false");
+    db("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", {{"InterfaceName", "eth1 x"}});
+    link(1, "eth1", "Device.Ethernet.Interface.2.");
+    wanConn(1, "pppoe-wan1", "wan1", "eth1 x");
+    ipIface(1, "pppoe-wan1", "Device.PPP.Interface.1.", "true", {{"AddressingType", "IPCP"}});
+    db("Device.PPP.Interface.1.", {{"Enable", "true"}, {"Name", "pppoe-wan1"}, {"LowerLayers", kDhcp},
+                                   {"Username", "user"}, {"Password", "pw"}});
+    db("Device.PPP.Interface.1.PPPoE.", {{"ServiceName", ""}});
+    recordEvents();
+    SlData sd{};
+    std::string err;
+    sd.pxObjList = pravex::buildObjList(host, {}, err);
+    uint8_t found = 0;
+    auto initPPP = sym<decltype(sl_initPPPConfig)>("sl_initPPPConfig");
+    setLog(3, 2);
+    qvtest::StdoutCapture cap;
+    cap.start();
+    EXPECT_EQ(initPPP(&sd, "pppoe-wan1", "wan1", "", 1, nullptr, 0, 1, 1, &found), 0);
+    const std::string log = cap.stop();
+    EXPECT_NE(log.find("Invalid interface name [eth1 x]"), std::string::npos) << log;  // the removal refused
+    EXPECT_EQ(found, 1);
+    s11::Reply r = s11::toReply(sd.pxObjList);
+    varn_delObj(sd.pxObjList, 4, 3);
     syncSide();
-    EXPECT_EQ(events, Events{});
-    EXPECT_EQ(network().find("wan1"), std::string::npos) << network();
-    EXPECT_EQ(s11::value(r, "Device.IP.Interface.1.", "Enable"), "false");
+    for (const auto& e : events) EXPECT_EQ(e.rfind("notify", 0), std::string::npos) << e;  // nothing taken down
+    EXPECT_NE(network().find("option proto 'pppoe'"), std::string::npos) << network();
+    EXPECT_EQ(s11::value(r, "Device.IP.Interface.1.", "Enable"), "true");
 }
 
 // The exported removal of a WAN interface: MACVLAN device and its address, the cloning rule.
