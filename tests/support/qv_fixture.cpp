@@ -1,0 +1,472 @@
+#include "qv_fixture.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "dolv.h"
+#include "mirel.h"
+
+namespace qvtest {
+
+namespace {
+
+// The interim journals of handlers that are not built yet; absent once they are.
+using JournalAt = const char* (*)(size_t);
+using JournalSize = size_t (*)();
+using JournalReset = void (*)();
+
+template <typename T>
+T optionalSym(void* handle, const char* name)
+{
+    return handle != nullptr ? reinterpret_cast<T>(dlsym(handle, name)) : nullptr;
+}
+
+std::string paramsText(ObjList* o)
+{
+    std::string out;
+    for (VarnLink* l = o->xParamAnchor.pxNext; l != &o->xParamAnchor; l = l->pxNext) {
+        ParamList* p = VARN_PARAM_OF(l);
+        out += " " + std::to_string(p->unParamId) + ":" + p->sParamName + "=" + p->sParamValue;
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- replies ----
+
+Reply toReply(ObjList* list)
+{
+    Reply r;
+    if (list == nullptr) return r;
+    for (VarnLink* l = list->xLink.pxNext; l != nullptr && l != &list->xLink; l = l->pxNext) {
+        ObjList* o = VARN_OBJ_OF(l);
+        ReplyObj ro{o->sObjName, o->unObjOper, o->unObjId, o->unObjFlags, {}};
+        for (VarnLink* p = o->xParamAnchor.pxNext; p != nullptr && p != &o->xParamAnchor; p = p->pxNext)
+            ro.params.emplace_back(VARN_PARAM_OF(p)->sParamName, VARN_PARAM_OF(p)->sParamValue);
+        r.push_back(ro);
+    }
+    return r;
+}
+
+const ReplyObj* find(const Reply& r, const std::string& name)
+{
+    for (const auto& o : r)
+        if (o.name == name) return &o;
+    return nullptr;
+}
+
+Params all(const Reply& r, const std::string& name)
+{
+    Params out;
+    for (const auto& o : r)
+        if (o.name == name) out.insert(out.end(), o.params.begin(), o.params.end());
+    return out;
+}
+
+std::string value(const Reply& r, const std::string& name, const std::string& p)
+{
+    for (const auto& pr : all(r, name))
+        if (pr.first == p) return pr.second;
+    return "<absent>";
+}
+
+std::string param(const ReplyObj* o, const std::string& name)
+{
+    if (o == nullptr) return "<no object>";
+    for (const auto& p : o->params)
+        if (p.first == name) return p.second;
+    return "<absent>";
+}
+
+std::string dump(ObjList* list)
+{
+    std::string out;
+    for (VarnLink* l = list->xLink.pxNext; l != &list->xLink; l = l->pxNext) {
+        ObjList* o = VARN_OBJ_OF(l);
+        out += std::string(o->sObjName) + " (" + std::to_string(o->unObjId) + ", op " + std::to_string(o->unObjOper) +
+               ", sid " + std::to_string(o->unSid) + "):" + paramsText(o) + "\n";
+    }
+    return out;
+}
+
+std::string valueIn(ObjList* list, uint32_t nth, const char* p)
+{
+    uint32_t n = 0;
+    for (VarnLink* l = list->xLink.pxNext; l != &list->xLink; l = l->pxNext) {
+        ObjList* o = VARN_OBJ_OF(l);
+        if (++n != nth) continue;
+        for (VarnLink* k = o->xParamAnchor.pxNext; k != &o->xParamAnchor; k = k->pxNext) {
+            ParamList* pp = VARN_PARAM_OF(k);
+            if (strcmp(pp->sParamName, p) == 0) return pp->sParamValue;
+        }
+    }
+    return "<none>";
+}
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// ---- fixture ----
+
+void Fixture::SetUp()
+{
+    HostFixture::SetUp();
+    if (HasFatalFailure()) return;
+    // A booted gateway has its network file (INIT creates it); tests of INIT remove it.
+    writeFile("etc/config/network", "");
+    call(SL_OP_UNINIT);  // sets the operations table
+    if (auto reset = optionalSym<JournalReset>(host.handle, "sl_notifyPlaceholderReset")) reset();
+    if (auto reset = optionalSym<JournalReset>(host.handle, "sl_servicesPlaceholderReset")) reset();
+    host.uciTrace.clear();
+    host.notifications.clear();
+    host.uciCommits.clear();
+    current_ = this;
+    origNotify_ = host.table.sendNotify;
+    origCommit_ = host.table.uciCommit;
+    host.table.sendNotify = &Fixture::notifyHook;
+    host.table.uciCommit = &Fixture::commitHook;
+    ledSeen_ = dolv_stub_journalSize();
+    mirelSeen_ = mirel_stub_journalSize();
+}
+
+void Fixture::TearDown()
+{
+    for (ObjList* l : lists_) varn_delObj(l, 4, 3);
+    lists_.clear();
+    current_ = nullptr;
+    HostFixture::TearDown();
+}
+
+void Fixture::set(const std::string& path, const std::string& name, const std::string& v)
+{
+    std::string err;
+    pravex::DbObject* o = pravex::findObject(host, path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_TRUE(pravex::setParam(host, *o, name, v, err)) << err;
+}
+
+void Fixture::hardware(const Params& p) { db("Device.X_KOMBEX_COM_NwHardware.", p); }
+
+void Fixture::hardware(int wanGroups, int lanGroups, const char* macvlanEnable, int wanConns)
+{
+    db("Device.X_KOMBEX_COM_NwHardware.", {{"WANGroupNumberOfEntries", std::to_string(wanGroups)},
+                                           {"LANGroupNumberOfEntries", std::to_string(lanGroups)},
+                                           {"WANConnectionNumberOfEntries", std::to_string(wanConns)},
+                                           {"MACVLANEnable", macvlanEnable}});
+}
+
+void Fixture::wanGroup(int i, const char* mode, const char* ifname, const char* l1, const char* macvlan,
+                       const char* enable, const char* linkEnable)
+{
+    db("Device.X_KOMBEX_COM_NwHardware.WANGroup." + std::to_string(i) + ".",
+       {{"Enable", enable}, {"LinkEnable", linkEnable}, {"Mode", mode}, {"InterfaceName", ifname},
+        {"L1ObjectName", l1}, {"MACVLAN", macvlan}});
+}
+
+void Fixture::lanGroup(int i, const char* ifname, const char* l1, const char* enable, const char* linkEnable)
+{
+    db("Device.X_KOMBEX_COM_NwHardware.LANGroup." + std::to_string(i) + ".",
+       {{"Enable", enable}, {"LinkEnable", linkEnable}, {"Mode", "ETH"}, {"InterfaceName", ifname},
+        {"L1ObjectName", l1}});
+}
+
+void Fixture::wanConn(int i, const char* connName, const char* section, const char* base)
+{
+    Params p = {{"ConnectionName", connName}, {"UciSection", section}};
+    if (base != nullptr) {
+        p.emplace_back("BaseInterfaceName", base);
+        p.emplace_back("ConnInterfaceName", connName);
+    }
+    db("Device.X_KOMBEX_COM_NwHardware.WANConnection." + std::to_string(i) + ".", p);
+}
+
+void Fixture::lanConn(int i, const char* name, const char* section)
+{
+    db("Device.X_KOMBEX_COM_NwHardware.LANConnection." + std::to_string(i) + ".",
+       {{"ConnectionName", name}, {"UciSection", section}, {"BaseInterfaceName", name}});
+}
+
+void Fixture::ipIface(int i, const char* name, const char* lower)
+{
+    db("Device.IP.Interface." + std::to_string(i) + ".", {{"Name", name}, {"LowerLayers", lower}});
+}
+
+void Fixture::ipIface(int i, const char* name, const char* lower, const char* enable, const Params& addr,
+                      const Params& more)
+{
+    std::string path = "Device.IP.Interface." + std::to_string(i) + ".";
+    Params p = {{"Enable", enable}, {"Name", name}, {"LowerLayers", lower}, {"IPv4AddressNumberOfEntries", "1"}};
+    p.insert(p.end(), more.begin(), more.end());
+    db(path, p);
+    db(path + "IPv4Address.1.", addr);
+}
+
+void Fixture::ppp(int i, const char* lower, const char* enable)
+{
+    db("Device.PPP.Interface." + std::to_string(i) + ".", {{"LowerLayers", lower}, {"Enable", enable}});
+}
+
+void Fixture::vlan(int i, const char* lower, const char* id, const char* tpid, const char* enable)
+{
+    db("Device.Ethernet.VLANTermination." + std::to_string(i) + ".",
+       {{"LowerLayers", lower}, {"VLANID", id}, {"TPID", tpid}, {"Enable", enable}});
+}
+
+void Fixture::ethLink(int i, const char* lower, const Params& more)
+{
+    Params p = {{"LowerLayers", lower}, {"Enable", "true"}};
+    p.insert(p.end(), more.begin(), more.end());
+    db("Device.Ethernet.Link." + std::to_string(i) + ".", p);
+}
+
+void Fixture::link(int i, const char* name, const char* lower, const Params& more)
+{
+    Params p = {{"Enable", "true"}, {"Name", name}, {"LowerLayers", lower}};
+    p.insert(p.end(), more.begin(), more.end());
+    db("Device.Ethernet.Link." + std::to_string(i) + ".", p);
+}
+
+void Fixture::atmLink(int i, const char* name, const char* linkType, const char* lower, const char* enable)
+{
+    db("Device.ATM.Link." + std::to_string(i) + ".",
+       {{"Name", name}, {"LinkType", linkType}, {"LowerLayers", lower}, {"Enable", enable}});
+}
+
+ObjList* Fixture::list(const std::vector<pravex::RequestObject>& objs)
+{
+    std::string err;
+    ObjList* l = pravex::buildObjList(host, objs, err);
+    EXPECT_NE(l, nullptr) << err;
+    if (l != nullptr) lists_.push_back(l);
+    return l;
+}
+
+ObjList* Fixture::dbList(const char* path)
+{
+    ObjList* l = list({});
+    char info[SL_DB_INFO_SIZE] = {};
+    host.table.getValueFromDb(l, info, path, SL_DB_MODE_OBJECT, (const char*)nullptr);
+    return l;
+}
+
+std::vector<std::string> Fixture::names(ObjList* l)
+{
+    std::vector<std::string> out;
+    for (VarnLink* x = l->xLink.pxNext; x != &l->xLink; x = x->pxNext) out.push_back(VARN_OBJ_OF(x)->sObjName);
+    return out;
+}
+
+Outcome Fixture::request(uint32_t ops, const std::vector<pravex::RequestObject>& objs, uint32_t caller, bool apply)
+{
+    Outcome out;
+    std::string err;
+    SlData sd{};
+    sd.unSlId = 1;
+    sd.unOps = ops;
+    sd.unCaller = caller;
+    sd.pxObjList = pravex::buildObjList(host, objs, err);
+    EXPECT_NE(sd.pxObjList, nullptr) << err;
+    sd.pxNotifyParams = pravex::buildParamList({});
+    ObjList* request = sd.pxObjList;
+    host.entry(&host.table, &sd);
+    out.result = sd.nResult;
+    out.replaced = sd.pxObjList != request;
+    out.reply = toReply(sd.pxObjList);
+    if (apply && sd.nResult >= 0) out.applied = pravex::applyReply(host, sd.pxObjList);
+    if (sd.pxObjList != nullptr && sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
+    varn_delObj(request, 4, 3);
+    varn_delParam(sd.pxNotifyParams, 4);
+    return out;
+}
+
+Outcome Fixture::notify(uint32_t id, const Params& params, bool apply)
+{
+    Outcome out;
+    std::string err;
+    SlData sd{};
+    sd.unSlId = 1;
+    sd.unOps = SL_OP_NOTIFY;
+    sd.unCaller = SL_CALLER_PRAVEX;
+    sd.unNotifyId = id;
+    sd.pxObjList = pravex::buildObjList(host, {}, err);
+    EXPECT_NE(sd.pxObjList, nullptr) << err;
+    sd.pxNotifyParams = pravex::buildParamList(params);
+    ObjList* request = sd.pxObjList;
+    host.entry(&host.table, &sd);
+    out.result = sd.nResult;
+    out.replaced = sd.pxObjList != request;
+    out.reply = toReply(sd.pxObjList);
+    if (apply && sd.nResult >= 0) out.applied = pravex::applyReply(host, sd.pxObjList);
+    if (sd.pxObjList != nullptr && sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
+    varn_delObj(request, 4, 3);
+    varn_delParam(sd.pxNotifyParams, 4);
+    return out;
+}
+
+Reply Fixture::entry(uint32_t ops, int* result, const std::vector<pravex::RequestObject>& objs, uint32_t* requestObjs)
+{
+    std::string err;
+    SlData sd{};
+    sd.unSlId = 1;
+    sd.unOps = ops;
+    sd.unCaller = SL_CALLER_PRAVEX;
+    sd.pxObjList = pravex::buildObjList(host, objs, err);
+    EXPECT_NE(sd.pxObjList, nullptr) << err;
+    ObjList* request = sd.pxObjList;
+    host.entry(&host.table, &sd);
+    if (result != nullptr) *result = sd.nResult;
+    if (requestObjs != nullptr) *requestObjs = varn_objCount(request);
+    Reply r = sd.pxObjList != request ? toReply(sd.pxObjList) : Reply{};
+    if (sd.pxObjList != nullptr && sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
+    varn_delObj(request, 4, 3);
+    return r;
+}
+
+std::string Fixture::logOf(const std::function<void()>& f, uint16_t level)
+{
+    setLog(level, 2);
+    StdoutCapture cap;
+    cap.start();
+    f();
+    std::string text = cap.stop();
+    setLog(1, 1);
+    return text;
+}
+
+std::string Fixture::trace() const
+{
+    std::string out;
+    for (const std::string& line : host.uciTrace) out += line + "\n";
+    return out;
+}
+
+void Fixture::expectGolden(const std::string& name, const std::string& text)
+{
+#ifdef QV_GOLDEN_DIR
+    const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name;
+#else
+    const std::string path = name;
+    ADD_FAILURE() << "this suite has no golden folder";
+#endif
+    const char* update = getenv("QV_UPDATE_GOLDEN");
+    if (update != nullptr && strcmp(update, "1") == 0) {
+        std::ofstream(path) << text;
+        return;
+    }
+    std::ifstream in(path);
+    ASSERT_TRUE(in.good()) << "missing golden file " << path;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(text, ss.str()) << "golden file " << name;
+}
+
+Params Fixture::paramsOf(size_t n) const
+{
+    if (n >= host.notifications.size()) return {};
+    return host.notifications[n].params;
+}
+
+std::vector<uint32_t> Fixture::notifyIds() const
+{
+    std::vector<uint32_t> ids;
+    for (const auto& n : host.notifications) ids.push_back(n.id);
+    return ids;
+}
+
+size_t Fixture::macJournalCount(const std::string& prefix) const
+{
+    size_t n = 0;
+    for (size_t i = 0; i < mirel_stub_journalSize(); i++)
+        if (std::string(mirel_stub_journal(i)).rfind(prefix, 0) == 0) n++;
+    return n;
+}
+
+std::vector<std::string> Fixture::timeline()
+{
+    flushTimeline();
+    std::vector<std::string> out;
+    out.swap(timeline_);
+    return out;
+}
+
+void Fixture::recordEffects()
+{
+    effectsOn_ = true;
+    effects.clear();
+    mirelSeen_ = mirel_stub_journalSize();
+    auto size = optionalSym<JournalSize>(host.handle, "sl_notifyPlaceholderJournalSize");
+    removalsSeen_ = size != nullptr ? size() : 0;
+}
+
+void Fixture::flushTimeline()
+{
+    auto at = optionalSym<JournalAt>(host.handle, "sl_servicesPlaceholderJournal");
+    auto size = optionalSym<JournalSize>(host.handle, "sl_servicesPlaceholderJournalSize");
+    for (; at != nullptr && size != nullptr && dnsSeen_ < size(); dnsSeen_++) {
+        std::string line = at(dnsSeen_);
+        if (line.rfind("dns_notify ", 0) == 0) timeline_.push_back("dns " + line.substr(11, line.find(' ', 11) - 11));
+    }
+    for (; ledSeen_ < dolv_stub_journalSize(); ledSeen_++) {
+        std::string line = dolv_stub_journal(ledSeen_);
+        if (line.rfind("led: 16 0", 0) == 0) timeline_.push_back("led off");
+        size_t dev = line.find("dev=");
+        if (line.rfind("led: 16 1", 0) == 0)
+            timeline_.push_back("led on " + line.substr(dev + 4, line.find(' ', dev) - dev - 4));
+    }
+}
+
+void Fixture::syncEffects()
+{
+    if (!effectsOn_) return;
+    auto at = optionalSym<JournalAt>(host.handle, "sl_notifyPlaceholderJournal");
+    while (at != nullptr) {
+        const char* l = at(removalsSeen_);
+        if (l == nullptr) break;
+        const char* prefix = "sl_handleIfaceIpaddrRem ";
+        effects.push_back(std::string("removal ") + (strncmp(l, prefix, strlen(prefix)) == 0 ? l + strlen(prefix) : l));
+        removalsSeen_++;
+    }
+    while (mirelSeen_ < mirel_stub_journalSize()) {
+        const char* l = mirel_stub_journal(mirelSeen_++);
+        if (strncmp(l, "mac: remove", 11) == 0) effects.push_back(l);
+    }
+}
+
+int Fixture::notifyHook(SlNotifyRecord* rec, uint32_t n)
+{
+    Fixture* f = current_;
+    if (f == nullptr) return pravex::slotSendNotify(rec, n);
+    f->flushTimeline();
+    f->timeline_.push_back("notify " + std::to_string(rec->unNotifyId));
+    f->syncEffects();
+    if (f->effectsOn_) {
+        std::string e = "notify " + std::to_string(rec->unNotifyId);
+        if (rec->pxParams != nullptr)
+            for (VarnLink* l = rec->pxParams->xLink.pxNext; l != &rec->pxParams->xLink; l = l->pxNext)
+                e += std::string(" ") + VARN_PARAM_OF(l)->sParamName + "=" + VARN_PARAM_OF(l)->sParamValue;
+        f->effects.push_back(e);
+    }
+    return f->origNotify_(rec, n);
+}
+
+int Fixture::commitHook(const char* pkg, UciConfigList* list)
+{
+    Fixture* f = current_;
+    if (f == nullptr) return -1;
+    f->syncEffects();
+    size_t before = f->host.uciCommits.size();
+    int rc = f->origCommit_(pkg, list);
+    if (f->effectsOn_) {
+        std::string e = std::string("commit ") + pkg + ":";
+        if (f->host.uciCommits.size() > before)
+            for (const auto& l : f->host.uciCommits.back().lines) e += " [" + l + "]";
+        f->effects.push_back(e);
+    }
+    return rc;
+}
+
+}  // namespace qvtest

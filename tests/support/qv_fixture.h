@@ -1,0 +1,139 @@
+// The one fixture of the library's suites: the built libquorvel.so loaded by the stand-in host over
+// a database and a private root, with helpers for database stacks, requests as the daemon sends
+// them, replies, the UCI files and golden files, and ordered logs of what the library asked of the
+// system.
+#ifndef QV_FIXTURE_H
+#define QV_FIXTURE_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "so_fixture.h"
+#include "sl_cpu_conf.h"
+
+// An exported function of the loaded library, typed by its prototype.
+#define FN(name) sym<decltype(name)>(#name)
+
+namespace qvtest {
+
+// ---- replies ----
+struct ReplyObj {
+    std::string name;
+    uint32_t oper = 0;
+    uint32_t objId = 0;
+    uint32_t flags = 0;
+    Params params;
+};
+using Reply = std::vector<ReplyObj>;
+
+Reply toReply(ObjList* list);
+const ReplyObj* find(const Reply& r, const std::string& name);
+// The parameters of every reply object of that name, in reply order.
+Params all(const Reply& r, const std::string& name);
+// A value of the reply objects of that name; "<absent>" when none has it.
+std::string value(const Reply& r, const std::string& name, const std::string& param);
+// A value of one object; "<no object>" or "<absent>".
+std::string param(const ReplyObj* o, const std::string& name);
+// One line per object: name, object id, operation, then its parameters as id:name=value.
+std::string dump(ObjList* list);
+// The value of a parameter of the nth object (from 1) of a list; "<none>" when absent.
+std::string valueIn(ObjList* list, uint32_t nth, const char* param);
+bool has(const std::string& text, const std::string& what);
+
+// What one entry call gave back, as the daemon sees it.
+struct Outcome {
+    int result = 0;
+    bool replaced = false;               // the library put a list of its own in pxObjList
+    Reply reply;                         // pxObjList after the call (the request list or its replacement)
+    std::vector<std::string> applied;    // the database changes the host made from the reply
+};
+
+class Fixture : public HostFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // ---- database ----
+    // Changes one value of an object already in the database.
+    void set(const std::string& path, const std::string& name, const std::string& value);
+    void hardware(const Params& p);
+    void hardware(int wanGroups, int lanGroups, const char* macvlanEnable, int wanConns = 0);
+    void wanGroup(int i, const char* mode, const char* ifname, const char* l1, const char* macvlan,
+                  const char* enable = "true", const char* linkEnable = "true");
+    void lanGroup(int i, const char* ifname, const char* l1, const char* enable = "true",
+                  const char* linkEnable = "true");
+    // A WANConnection entry; base given: also BaseInterfaceName and ConnInterfaceName (= name).
+    void wanConn(int i, const char* connName, const char* section, const char* base = nullptr);
+    void lanConn(int i, const char* name, const char* section);
+    void ipIface(int i, const char* name, const char* lower);
+    // An IP interface with one IPv4 address.
+    void ipIface(int i, const char* name, const char* lower, const char* enable, const Params& addr,
+                 const Params& more = {});
+    void ppp(int i, const char* lower, const char* enable = "true");
+    void vlan(int i, const char* lower, const char* id, const char* tpid, const char* enable = "true");
+    void ethLink(int i, const char* lower, const Params& more = {});
+    // An Ethernet link with a Name.
+    void link(int i, const char* name, const char* lower, const Params& more = {});
+    void atmLink(int i, const char* name, const char* linkType, const char* lower, const char* enable = "true");
+
+    // ---- lists ----
+    // A request-style list, freed after the test.
+    ObjList* list(const std::vector<pravex::RequestObject>& objs);
+    // A list read from the host database as the library reads it (mode 4), freed after the test.
+    ObjList* dbList(const char* path);
+    static std::vector<std::string> names(ObjList* l);
+
+    // ---- entry calls ----
+    // One entry call as the daemon makes it: the request built from objs (ids from the schema), the
+    // reply kept, applied to the database when apply is set and the result is not negative (as the
+    // daemon does), and every list released as the host does.
+    Outcome request(uint32_t ops, const std::vector<pravex::RequestObject>& objs = {},
+                    uint32_t caller = SL_CALLER_WEB, bool apply = true);
+    Outcome notify(uint32_t id, const Params& params, bool apply = true);
+    // An entry call whose reply is kept only when the library replaced the list.
+    Reply entry(uint32_t ops, int* result, const std::vector<pravex::RequestObject>& objs = {},
+                uint32_t* requestObjs = nullptr);
+
+    // ---- output ----
+    // What the library logs (up to level) while f runs.
+    std::string logOf(const std::function<void()>& f, uint16_t level = 7);
+    std::string network() const { return readFile("etc/config/network"); }
+    // The host's UCI calls since the last clear, one per line.
+    std::string trace() const;
+    // Host calls and the resulting network file, as kept in golden files.
+    std::string transcript() const { return "== host calls\n" + trace() + "== etc/config/network\n" + network(); }
+    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it).
+    void expectGolden(const std::string& name, const std::string& text);
+    SlCpuConf& cpu() { return *sym<SlCpuConf>("xCpuConf"); }
+
+    // ---- notifications and system journals ----
+    Params paramsOf(size_t n) const;   // the parameters of the n-th recorded notification
+    std::vector<uint32_t> notifyIds() const;
+    size_t macJournalCount(const std::string& prefix) const;
+
+    // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
+    std::vector<std::string> timeline();
+    // From recordEffects() on, `effects` gets in order: "notify <id> k=v ...", "commit <pkg>: [..]",
+    // "removal <params>" (address removals of the event side), "mac: remove ...".
+    void recordEffects();
+    std::vector<std::string> effects;
+
+private:
+    static int notifyHook(SlNotifyRecord* rec, uint32_t n);
+    static int commitHook(const char* pkg, UciConfigList* list);
+    void flushTimeline();
+    void syncEffects();
+    std::vector<ObjList*> lists_;
+    std::vector<std::string> timeline_;
+    size_t dnsSeen_ = 0, ledSeen_ = 0, mirelSeen_ = 0, removalsSeen_ = 0;
+    bool effectsOn_ = false;
+    int (*origNotify_)(SlNotifyRecord*, uint32_t) = nullptr;
+    int (*origCommit_)(const char*, UciConfigList*) = nullptr;
+    static inline Fixture* current_ = nullptr;
+};
+
+}  // namespace qvtest
+
+#endif
