@@ -560,6 +560,37 @@ std::string resolveValue(Host& host, const std::string& value, const std::map<st
     return out;
 }
 
+// Keeps "<Table>NumberOfEntries" of the table's parent at the number of instances held.
+void updateEntryCount(Host& host, const std::string& tablePath)
+{
+    std::vector<std::string> comps = splitPath(tablePath);
+    if (comps.size() < 2) return;
+    std::string parent;
+    for (size_t i = 0; i + 1 < comps.size(); i++) parent += comps[i] + ".";
+    DbObject* p = findObject(host, parent);
+    if (p == nullptr) return;
+    DbParam* count = p->param(comps.back() + "NumberOfEntries");
+    if (count == nullptr) return;
+    const std::string prefix = withDot(tablePath);
+    long n = 0;
+    for (const DbObject& d : host.db) {
+        if (d.path.rfind(prefix, 0) != 0) continue;
+        std::vector<std::string> rest = splitPath(d.path.substr(prefix.size()));
+        if (rest.size() == 1 && isNumber(rest[0])) n++;
+    }
+    count->value = std::to_string(n);
+}
+
+// The table an instance path belongs to ("Device.IP.Interface.3." -> "Device.IP.Interface."), or "".
+std::string tableOf(const std::string& path)
+{
+    std::vector<std::string> comps = splitPath(path);
+    if (comps.empty() || !isNumber(comps.back())) return "";
+    std::string t;
+    for (size_t i = 0; i + 1 < comps.size(); i++) t += comps[i] + ".";
+    return t;
+}
+
 }  // namespace
 
 std::vector<std::string> applyReply(Host& host, ObjList* reply)
@@ -567,31 +598,37 @@ std::vector<std::string> applyReply(Host& host, ObjList* reply)
     std::vector<std::string> lines;
     if (reply == nullptr || reply->xLink.pxNext == nullptr) return lines;
     std::map<std::string, std::string> aliases;
+    std::vector<std::string> tables;  // tables that got or lost instances
     // Values are set once every object of the reply exists, so that a value may name an object
     // that comes later in the reply by its alias.
     std::vector<std::pair<std::string, ObjList*>> pending;
     for (VarnLink* l = reply->xLink.pxNext; l != &reply->xLink; l = l->pxNext) {
         ObjList* o = VARN_OBJ_OF(l);
         std::string name = withDot(o->sObjName);
-        if (o->unObjOper & VARN_OBJ_ACTIVATE) {
-            lines.push_back("deferred " + name);
-            continue;
-        }
+        // A change waiting for activation is accepted now; the library applies it at ACTIVATE.
+        const uint32_t oper = o->unObjOper & ~VARN_OBJ_ACTIVATE;
+        const std::string deferred = (o->unObjOper & VARN_OBJ_ACTIVATE) ? "deferred, " : "";
         std::string err;
-        if (o->unObjOper & VARN_OBJ_DELETE) {
+        if (oper & VARN_OBJ_DELETE) {
             std::string real = resolveAliases(host, name, aliases);
             deleteObject(host, real);
-            lines.push_back("deleted " + real);
+            tables.push_back(tableOf(real));
+            lines.push_back(deferred + "deleted " + real);
             continue;
         }
-        if (o->unObjOper & VARN_OBJ_ADD) {
-            std::vector<std::string> comps = splitPath(name);
-            std::string last = comps.empty() ? "" : comps.back();
-            std::string parent;
-            for (size_t i = 0; i + 1 < comps.size(); i++) parent += comps[i] + ".";
-            parent = resolveAliases(host, parent, aliases);
-            std::string real;
-            if (isNumber(last)) {
+        if (oper & VARN_OBJ_ADD) {
+            std::string real, parent, last;
+            // Named by its table path: the next free instance of that table.
+            const bool tablePath = host.schema.objectFor(name + "{i}.") != nullptr;
+            if (tablePath) {
+                parent = resolveAliases(host, name, aliases);
+            } else {
+                std::vector<std::string> comps = splitPath(name);
+                last = comps.empty() ? "" : comps.back();
+                for (size_t i = 0; i + 1 < comps.size(); i++) parent += comps[i] + ".";
+                parent = resolveAliases(host, parent, aliases);
+            }
+            if (!tablePath && isNumber(last)) {
                 real = parent + last + ".";
             } else {
                 long maxInst = 0;
@@ -601,21 +638,30 @@ std::vector<std::string> applyReply(Host& host, ObjList* reply)
                     if (!rest.empty() && isNumber(rest[0])) maxInst = std::max(maxInst, std::stol(rest[0]));
                 }
                 real = parent + std::to_string(maxInst + 1) + ".";
-                aliases[name] = real;
+                if (!tablePath) aliases[name] = real;
             }
             DbObject* target = addObject(host, real, err);
-            if (target != nullptr && !isNumber(last))
+            if (target != nullptr && !tablePath && !isNumber(last))
                 if (DbParam* a = target->param("Alias"); a != nullptr && a->value.empty()) a->value = last;
-            lines.push_back((target ? "added " : "cannot add ") + real + (err.empty() ? "" : ": " + err));
-            if (target != nullptr) pending.emplace_back(real, o);
+            lines.push_back(deferred + (target ? "added " : "cannot add ") + real + (err.empty() ? "" : ": " + err));
+            if (target != nullptr) {
+                pending.emplace_back(real, o);
+                tables.push_back(tableOf(real));
+            }
             continue;
         }
         std::string real = resolveAliases(host, name, aliases);
         if (findObject(host, real) == nullptr) {
-            lines.push_back("no object " + real + " to modify");
-            continue;
+            // An object the request added and the reply answers as MODIFY.
+            if (addObject(host, real, err) == nullptr) {
+                lines.push_back(deferred + "no object " + real + " to modify: " + err);
+                continue;
+            }
+            tables.push_back(tableOf(real));
+            lines.push_back(deferred + "created " + real);
+        } else {
+            lines.push_back(deferred + "modified " + real);
         }
-        lines.push_back("modified " + real);
         pending.emplace_back(real, o);
     }
     for (const auto& pr : pending) {
@@ -629,6 +675,10 @@ std::vector<std::string> applyReply(Host& host, ObjList* reply)
             if (!setParam(host, *target, key, value, err)) lines.push_back("  " + err);
         }
     }
+    std::sort(tables.begin(), tables.end());
+    tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+    for (const std::string& t : tables)
+        if (!t.empty()) updateEntryCount(host, t);
     return lines;
 }
 

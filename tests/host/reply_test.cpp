@@ -50,3 +50,49 @@ TEST_F(HostFixture, RequestObjectsTakeTheirIdsFromTheSchema)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostFixture, RepliesAddByTablePathCreateModifiedObjectsAndKeepCounts)
+{
+    db("Device.X_KOMBEX_COM_NwHardware.", {{"WANGroupNumberOfEntries", "1"}, {"WANConnectionNumberOfEntries", "2"}});
+    db("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", {{"Mode", "ETH"}});
+    db("Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", {{"ConnectionName", "wan1"}});
+    db("Device.X_KOMBEX_COM_NwHardware.WANConnection.2.", {{"ConnectionName", "wan2"}});
+    std::string err;
+    ObjList* reply = pravex::buildObjList(
+        host,
+        {{"Device.X_KOMBEX_COM_NwHardware.WANGroup.", VARN_OBJ_ADD, {{"Mode", "DSL"}}},
+         {"Device.X_KOMBEX_COM_NwHardware.WANGroup.", VARN_OBJ_ADD, {{"Mode", "PON"}}},
+         // answered as MODIFY although the request added it
+         {"Device.IP.Interface.4.", VARN_OBJ_MODIFY, {{"Name", "eth1"}}},
+         {"Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", VARN_OBJ_DELETE, {}}},
+        err);
+    ASSERT_NE(reply, nullptr) << err;
+    auto lines = pravex::applyReply(host, reply);
+    varn_delObj(reply, 4, 3);
+    ASSERT_NE(pravex::findObject(host, "Device.X_KOMBEX_COM_NwHardware.WANGroup.3."), nullptr);
+    EXPECT_EQ(pravex::findObject(host, "Device.X_KOMBEX_COM_NwHardware.WANGroup.2.")->param("Mode")->value, "DSL");
+    EXPECT_EQ(pravex::findObject(host, "Device.X_KOMBEX_COM_NwHardware.WANGroup.3.")->param("Mode")->value, "PON");
+    ASSERT_NE(pravex::findObject(host, "Device.IP.Interface.4."), nullptr);
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.4.")->param("Name")->value, "eth1");
+    const pravex::DbObject* hw = pravex::findObject(host, "Device.X_KOMBEX_COM_NwHardware.");
+    EXPECT_EQ(hw->param("WANGroupNumberOfEntries")->value, "3");
+    EXPECT_EQ(hw->param("WANConnectionNumberOfEntries")->value, "1");
+}
+
+TEST_F(HostFixture, ChangesWaitingForActivationAreStored)
+{
+    db("Device.IP.Interface.2.", {{"Name", "eth1"}, {"MaxMTUSize", "1500"}});
+    std::string err;
+    ObjList* reply = pravex::buildObjList(
+        host, {{"Device.IP.Interface.2.", VARN_OBJ_MODIFY | VARN_OBJ_ACTIVATE, {{"MaxMTUSize", "1400"}}}}, err);
+    ASSERT_NE(reply, nullptr) << err;
+    auto lines = pravex::applyReply(host, reply);
+    varn_delObj(reply, 4, 3);
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.2.")->param("MaxMTUSize")->value, "1400");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "deferred, modified Device.IP.Interface.2.");
+}
+
+}  // namespace
