@@ -121,6 +121,7 @@ void Fixture::SetUp()
     call(SL_OP_UNINIT);  // sets the operations table
     if (auto reset = optionalSym<JournalReset>(host.handle, "sl_notifyPlaceholderReset")) reset();
     if (auto reset = optionalSym<JournalReset>(host.handle, "sl_servicesPlaceholderReset")) reset();
+    if (auto reset = optionalSym<JournalReset>(host.handle, "sl_pendingReset")) reset();
     host.uciTrace.clear();
     host.notifications.clear();
     host.uciCommits.clear();
@@ -383,6 +384,14 @@ size_t Fixture::macJournalCount(const std::string& prefix) const
     for (size_t i = 0; i < mirel_stub_journalSize(); i++)
         if (std::string(mirel_stub_journal(i)).rfind(prefix, 0) == 0) n++;
     return n;
+}
+
+std::vector<std::string> Fixture::pendingCalls()
+{
+    std::vector<std::string> out;
+    auto at = optionalSym<JournalAt>(host.handle, "sl_pendingJournal");
+    for (size_t i = 0; at != nullptr && at(i) != nullptr; i++) out.push_back(at(i));
+    return out;
 }
 
 std::vector<std::string> Fixture::timeline()

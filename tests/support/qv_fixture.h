@@ -112,6 +112,8 @@ protected:
     Params paramsOf(size_t n) const;   // the parameters of the n-th recorded notification
     std::vector<uint32_t> notifyIds() const;
     size_t macJournalCount(const std::string& prefix) const;
+    // Calls of handlers that are not built yet ("name args"), oldest first.
+    std::vector<std::string> pendingCalls();
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
     std::vector<std::string> timeline();
