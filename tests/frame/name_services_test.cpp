@@ -2,19 +2,19 @@
 #include <cstring>
 
 #include "capture.h"
+#include "qv_fixture.h"
 #include "sl_handlers.h"
 #include "sl_vendor.h"
-#include "so_fixture.h"
 
 namespace {
 
 using NameFn = int(const char*, const char*, char*);
 
-class NameServices : public qvtest::HostFixture {
+class NameServices : public qvtest::Fixture {
 protected:
     void SetUp() override
     {
-        HostFixture::SetUp();
+        Fixture::SetUp();
         db("Device.X_KOMBEX_COM_NwHardware.WANConnection.1.",
            {{"ConnectionName", "wan_eth"}, {"UciSection", "wan1"}, {"BaseInterfaceName", "eth1"},
             {"ConnInterfaceName", "eth1.100"}});
@@ -23,7 +23,6 @@ protected:
             {"ConnInterfaceName", "pppoe-wan2"}});
         db("Device.X_KOMBEX_COM_NwHardware.LANConnection.1.",
            {{"ConnectionName", "br-lan"}, {"UciSection", "lan"}, {"BaseInterfaceName", "br-lan"}});
-        call(SL_OP_UNINIT);  // sets the operations table
     }
 };
 

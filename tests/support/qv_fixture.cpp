@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "dolv.h"
 #include "mirel.h"
+#include "sl_initconn.h"
 
 namespace qvtest {
 
@@ -263,39 +265,27 @@ std::vector<std::string> Fixture::names(ObjList* l)
 
 Outcome Fixture::request(uint32_t ops, const std::vector<pravex::RequestObject>& objs, uint32_t caller, bool apply)
 {
+    return send(ops, caller, 0, objs, {}, apply);
+}
+
+Outcome Fixture::notify(uint32_t id, const Params& params, bool apply)
+{
+    return send(SL_OP_NOTIFY, SL_CALLER_PRAVEX, id, {}, params, apply);
+}
+
+Outcome Fixture::send(uint32_t ops, uint32_t caller, uint32_t notifyId, const std::vector<pravex::RequestObject>& objs,
+                      const Params& notifyParams, bool apply)
+{
     Outcome out;
     std::string err;
     SlData sd{};
     sd.unSlId = 1;
     sd.unOps = ops;
     sd.unCaller = caller;
+    sd.unNotifyId = notifyId;
     sd.pxObjList = pravex::buildObjList(host, objs, err);
     EXPECT_NE(sd.pxObjList, nullptr) << err;
-    sd.pxNotifyParams = pravex::buildParamList({});
-    ObjList* request = sd.pxObjList;
-    host.entry(&host.table, &sd);
-    out.result = sd.nResult;
-    out.replaced = sd.pxObjList != request;
-    out.reply = toReply(sd.pxObjList);
-    if (apply && sd.nResult >= 0) out.applied = pravex::applyReply(host, sd.pxObjList);
-    if (sd.pxObjList != nullptr && sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
-    varn_delObj(request, 4, 3);
-    varn_delParam(sd.pxNotifyParams, 4);
-    return out;
-}
-
-Outcome Fixture::notify(uint32_t id, const Params& params, bool apply)
-{
-    Outcome out;
-    std::string err;
-    SlData sd{};
-    sd.unSlId = 1;
-    sd.unOps = SL_OP_NOTIFY;
-    sd.unCaller = SL_CALLER_PRAVEX;
-    sd.unNotifyId = id;
-    sd.pxObjList = pravex::buildObjList(host, {}, err);
-    EXPECT_NE(sd.pxObjList, nullptr) << err;
-    sd.pxNotifyParams = pravex::buildParamList(params);
+    sd.pxNotifyParams = pravex::buildParamList(notifyParams);
     ObjList* request = sd.pxObjList;
     host.entry(&host.table, &sd);
     out.result = sd.nResult;
@@ -324,6 +314,27 @@ Reply Fixture::entry(uint32_t ops, int* result, const std::vector<pravex::Reques
     Reply r = sd.pxObjList != request ? toReply(sd.pxObjList) : Reply{};
     if (sd.pxObjList != nullptr && sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
     varn_delObj(request, 4, 3);
+    return r;
+}
+
+Reply Fixture::registerGroup(const char* type, const char* ifname, uint8_t bNew, uint8_t bL1, uint8_t bLink,
+                             int* result)
+{
+    ConnGrpInfo g;
+    memset(&g, 0, sizeof g);
+    snprintf(g.sType, sizeof g.sType, "%s", type);
+    snprintf(g.sIfname, sizeof g.sIfname, "%s", ifname);
+    std::string err;
+    SlData sd{};
+    sd.unSlId = 1;
+    sd.unOps = SL_OP_NOTIFY;
+    sd.unCaller = SL_CALLER_PRAVEX;
+    sd.unNotifyId = 13;
+    sd.pxObjList = pravex::buildObjList(host, {}, err);
+    EXPECT_NE(sd.pxObjList, nullptr) << err;
+    *result = FN(sl_initConn)(&sd, &g, nullptr, bNew, bL1, bLink);
+    Reply r = toReply(sd.pxObjList);
+    varn_delObj(sd.pxObjList, 4, 3);
     return r;
 }
 

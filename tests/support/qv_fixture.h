@@ -95,6 +95,9 @@ protected:
     // An entry call whose reply is kept only when the library replaced the list.
     Reply entry(uint32_t ops, int* result, const std::vector<pravex::RequestObject>& objs = {},
                 uint32_t* requestObjs = nullptr);
+    // The bring-up of a registering group (type "LAN" or "WAN") as the event side calls it, on a
+    // request of its own; the reply is what it left in that request.
+    Reply registerGroup(const char* type, const char* ifname, uint8_t bNew, uint8_t bL1, uint8_t bLink, int* result);
 
     // ---- output ----
     // What the library logs (up to level) while f runs.
@@ -120,13 +123,16 @@ protected:
     // From recordEffects() on, `effects` gets in order: "notify <id> k=v ...", "commit <pkg>: [..]",
     // "removal <params>" (address removals of the event side), "mac: remove ...".
     void recordEffects();
+    // Takes the address removals and MAC releases logged since the last notification or commit.
+    void syncEffects();
     std::vector<std::string> effects;
 
 private:
+    Outcome send(uint32_t ops, uint32_t caller, uint32_t notifyId, const std::vector<pravex::RequestObject>& objs,
+                 const Params& notifyParams, bool apply);
     static int notifyHook(SlNotifyRecord* rec, uint32_t n);
     static int commitHook(const char* pkg, UciConfigList* list);
     void flushTimeline();
-    void syncEffects();
     std::vector<ObjList*> lists_;
     std::vector<std::string> timeline_;
     size_t dnsSeen_ = 0, ledSeen_ = 0, mirelSeen_ = 0, removalsSeen_ = 0;
