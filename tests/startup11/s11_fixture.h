@@ -74,6 +74,8 @@ protected:
     void SetUp() override
     {
         HostFixture::SetUp();
+        // A booted gateway has its network file (INIT creates it); tests of INIT remove it.
+        writeFile("etc/config/network", "");
         call(SL_OP_UNINIT);  // sets the operations table
         sym<decltype(sl_notifyPlaceholderReset)>("sl_notifyPlaceholderReset")();
         sym<decltype(sl_servicesPlaceholderReset)>("sl_servicesPlaceholderReset")();
