@@ -253,11 +253,14 @@ TEST_F(LibUci, EditsInTheContextAgreeWithThePendingFileAndTheCommit)
     EXPECT_EQ(root.read("etc/config/network"), committed);
 }
 
-// The commit replays the context's changes onto the file as it is then; afterwards the context
-// shows what was written, another writer's sections included.
+// The commit replays the context's changes onto the file as it is then (a change the file no
+// longer fits is dropped, never holding the others back); afterwards the context shows what was
+// written, another writer's sections included.
 TEST_F(LibUci, ACommitShowsThePackageAsWritten)
 {
     Ctx ctx(root);
+    ASSERT_EQ(ctx.lookup("network.wan.mtu=1400"), UCI_OK);
+    ASSERT_EQ(uci_set(ctx.p, &ctx.ptr), UCI_OK);
     ASSERT_EQ(ctx.lookup("network.lan.proto=dhcp"), UCI_OK);
     ASSERT_EQ(uci_set(ctx.p, &ctx.ptr), UCI_OK);
     root.write("etc/config/network", "config interface 'lan'\n\nconfig device 'other'\n");

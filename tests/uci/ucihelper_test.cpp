@@ -350,6 +350,20 @@ TEST_F(UciHelper, AChangeThatCanNeverApplyHoldsNoOtherBack)
     EXPECT_FALSE(root.exists("tmp/.uci/network"));
 }
 
+// The folders always lie below the root: a root too long for them fails the call, never falling
+// back on this machine's /etc/config.
+TEST_F(UciHelper, ARootTooLongForTheFoldersFailsTheCall)
+{
+    const std::string longRoot = root.path + "/" + std::string(600, 'r');
+    setenv("QUORVEL_SYSROOT", longRoot.c_str(), 1);
+    EXPECT_EQ(get("network.lan"), "rc=-12");
+    EXPECT_EQ(libucihelper_UCISet("network.lan.proto=dhcp"), -12);
+    EXPECT_EQ(libucihelper_UCICommit("network"), -12);
+    EXPECT_TRUE(log.contains("ENOMEM\n"));
+    setenv("QUORVEL_SYSROOT", root.path.c_str(), 1);
+    EXPECT_EQ(get("network.lan.proto"), "static");
+}
+
 struct SanitizeCase {
     const char* in;
     const char* out;
