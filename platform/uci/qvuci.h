@@ -134,8 +134,8 @@ bool hasPending(const Store& st, std::string_view name);
 
 // Under the package's lock: reads the file, replays the pending changes (one that no longer fits
 // the file is dropped), runs edit, writes the result atomically and drops the pending file. A
-// missing file fails the commit. Whatever fails, the file keeps its old bytes and the pending
-// changes stay; nothing is written when edit returns false.
+// missing file fails the commit. A failure before the rename leaves the file with its old bytes
+// and the pending changes in place; nothing is written when edit returns false.
 bool commit(const Store& st, std::string_view name, const std::function<bool(Package&, Error&)>& edit,
             Error& err);
 
