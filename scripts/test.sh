@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite: native build, AddressSanitizer/UndefinedBehaviorSanitizer build,
-# the reader fuzz target (when clang is there) and the 32-bit gateway targets.
+# The whole test suite: native build, a build against a system libuci, AddressSanitizer/
+# UndefinedBehaviorSanitizer build, the reader fuzz target (when clang is there) and the 32-bit
+# gateway targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -16,6 +17,18 @@ run_suite() {  # name, build dir, extra cmake args...
 }
 
 run_suite "native" "$here/build"
+
+# The library against a system's libuci (-DQV_UCI=system): our stand-in installed as one into a
+# prefix, then the library and the UCI suite built and run against that prefix alone.
+echo "=== system libuci"
+sysuci=$here/build-sysuci
+rm -rf "$sysuci/prefix"
+cmake --install "$here/build" --component libuci --prefix "$sysuci/prefix" >/dev/null
+cmake -S "$here" -B "$sysuci" -DQV_UCI=system -DCMAKE_PREFIX_PATH="$sysuci/prefix" >/dev/null
+cmake --build "$sysuci" -j"$jobs" --target quorvel uci_tests >/dev/null
+test ! -e "$sysuci/platform/uci/libuci.so"  # nothing bundled was built
+readelf -d "$sysuci/libquorvel.so" | grep -q 'NEEDED.*\[libuci\.so\]'
+(cd "$sysuci" && ctest -j"$jobs" --output-on-failure --timeout 300 -L uci)
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "asan+ubsan" "$here/build-asan" -DQV_SANITIZE=ON
 

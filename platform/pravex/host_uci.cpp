@@ -291,7 +291,7 @@ int uciSlotCommit(const char* psPackage, UciConfigList* pxList)
         return true;
     };
     qvuci::Error err;
-    if (!qvuci::commit(st, psPackage, edit, true, err)) {
+    if (!qvuci::commit(st, psPackage, edit, err)) {
         rec.result = -1;
         rec.lines.push_back("commit failed: " + err.text());
     } else {

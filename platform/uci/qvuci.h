@@ -27,6 +27,19 @@ struct Section {
     const Option* option(std::string_view optName) const;
 };
 
+// A section reference: a name, or "@type[n]" (n from 0 among the sections of that type; a negative
+// n counts from the end, -1 being the last).
+struct SectionRef {
+    bool byType = false;
+    std::string_view text;  // the name, or the type
+    bool fromEnd = false;
+    std::size_t index = 0;  // n, or -n when fromEnd
+    // Which of count sections of the type it names (from 0), or -1 when none.
+    long pick(std::size_t count) const;
+};
+// False when the reference is malformed.
+bool parseSectionRef(std::string_view ref, SectionRef& out);
+
 struct Package {
     std::string name;
     std::vector<Section> sections;
@@ -52,7 +65,8 @@ bool validName(std::string_view s);
 bool validType(std::string_view s);
 // Package names: one file name inside the config folder, never a path.
 bool validPackageName(std::string_view s);
-// Values: anything but control characters other than tab.
+// Values set from outside (the host's entries, the C interface): anything but control characters
+// other than tab. A value read from a file may hold any of them and is written back as it was.
 bool validValue(std::string_view s);
 
 // "'" followed by the value with every ' written as '\'' and a closing "'".
@@ -63,7 +77,8 @@ std::string quote(std::string_view value);
 // line fails the whole file.
 bool parse(std::string_view text, std::string_view expectedName, Package& out, Error& err);
 
-// Writes a package in the one format this module produces. Refuses bad names and values.
+// Writes a package in the one format this module produces, every value single-quoted as it
+// stands (a newline included). Refuses bad names and types.
 bool serialize(const Package& pkg, std::string& out, Error& err);
 
 // Edits with the checks of the writer; false with err set when a name or value is refused or
@@ -100,7 +115,6 @@ struct Store {
     std::string configDir;   // <root>/etc/config
     std::string pendingDir;  // <root>/tmp/.uci
     static Store forRoot(std::string_view root);
-    static Store fromEnv();  // root from QUORVEL_SYSROOT, empty meaning "/"
     std::string packagePath(std::string_view name) const;
     std::string pendingPath(std::string_view name) const;
 };
@@ -118,11 +132,12 @@ bool savePending(const Store& st, std::string_view name, const std::vector<Chang
 bool readPending(const Store& st, std::string_view name, std::vector<Change>& out, Error& err);
 bool hasPending(const Store& st, std::string_view name);
 
-// Under the package's lock: reads the file (a missing one counts as empty when createMissing),
-// replays the pending changes, runs edit, writes the result atomically and drops the pending
-// file. Nothing is written when edit returns false.
+// Under the package's lock: reads the file, replays the pending changes (one that no longer fits
+// the file is dropped), runs edit, writes the result atomically and drops the pending file. A
+// missing file fails the commit. A failure before the rename leaves the file with its old bytes
+// and the pending changes in place; nothing is written when edit returns false.
 bool commit(const Store& st, std::string_view name, const std::function<bool(Package&, Error&)>& edit,
-            bool createMissing, Error& err);
+            Error& err);
 
 // Writes content to dir/name through a temporary file in dir, synced and renamed over the old
 // file; the folder is synced after the rename.

@@ -119,12 +119,6 @@ Store Store::forRoot(std::string_view root)
     return Store{r + "/etc/config", r + "/tmp/.uci"};
 }
 
-Store Store::fromEnv()
-{
-    const char* root = getenv("QUORVEL_SYSROOT");
-    return forRoot(root != nullptr ? root : "");
-}
-
 std::string Store::packagePath(std::string_view name) const { return configDir + "/" + std::string(name); }
 std::string Store::pendingPath(std::string_view name) const { return pendingDir + "/" + std::string(name); }
 
@@ -262,27 +256,14 @@ bool writeAtomic(const std::string& dir, const std::string& name, std::string_vi
 }
 
 bool commit(const Store& st, std::string_view name, const std::function<bool(Package&, Error&)>& edit,
-            bool createMissing, Error& err)
+            Error& err)
 {
     if (!validPackageName(name)) return badName(err);
     PackageLock lock;
     if (!lock.take(st, name, err)) return false;
 
     Package pkg;
-    LoadStatus s = load(st, name, pkg, err, true);
-    if (s == LoadStatus::Failed) return false;
-    if (s == LoadStatus::Missing) {
-        if (!createMissing) return false;
-        pkg = Package{};
-        pkg.name = std::string(name);
-        std::vector<Change> changes;
-        if (!readPending(st, name, changes, err)) return false;
-        for (const Change& c : changes) {
-            Error ignored;
-            applyChange(pkg, c, ignored);
-        }
-        if (!makeDirs(st.configDir, 0755, err)) return false;
-    }
+    if (load(st, name, pkg, err, true) != LoadStatus::Ok) return false;
     if (edit && !edit(pkg, err)) return false;
     std::string text;
     if (!serialize(pkg, text, err)) return false;

@@ -189,29 +189,42 @@ const Option* Section::option(std::string_view optName) const
     return nullptr;
 }
 
-long Package::sectionIndex(std::string_view ref) const
+bool parseSectionRef(std::string_view ref, SectionRef& out)
 {
-    if (ref.empty()) return kBadRef;
-    if (ref[0] != '@') return validName(ref) ? findByName(*this, ref) : kBadRef;
-
+    out = SectionRef{};
+    if (ref.empty()) return false;
+    if (ref[0] != '@') {
+        out.text = ref;
+        return validName(ref);
+    }
     const size_t open = ref.find('[');
-    if (open == std::string_view::npos || ref.back() != ']') return kBadRef;
+    if (open == std::string_view::npos || ref.back() != ']') return false;
     std::string_view type = ref.substr(1, open - 1);
     std::string_view inner = ref.substr(open + 1, ref.size() - open - 2);
-    if (!validType(type)) return kBadRef;
-    const bool fromEnd = !inner.empty() && inner[0] == '-';
-    size_t k = 0;
-    if (!parseIndex(fromEnd ? inner.substr(1) : inner, k)) return kBadRef;
+    if (!validType(type)) return false;
+    out.byType = true;
+    out.text = type;
+    out.fromEnd = !inner.empty() && inner[0] == '-';
+    return parseIndex(out.fromEnd ? inner.substr(1) : inner, out.index);
+}
+
+long Package::sectionIndex(std::string_view ref) const
+{
+    SectionRef r;
+    if (!parseSectionRef(ref, r)) return kBadRef;
+    if (!r.byType) return findByName(*this, r.text);
 
     std::vector<size_t> ofType;
     for (size_t i = 0; i < sections.size(); i++)
-        if (sections[i].type == type) ofType.push_back(i);
-    if (fromEnd) {
-        if (k == 0 || k > ofType.size()) return kNoSection;
-        return static_cast<long>(ofType[ofType.size() - k]);
-    }
-    if (k >= ofType.size()) return kNoSection;
-    return static_cast<long>(ofType[k]);
+        if (sections[i].type == r.text) ofType.push_back(i);
+    const long k = r.pick(ofType.size());
+    return k < 0 ? kNoSection : static_cast<long>(ofType[static_cast<size_t>(k)]);
+}
+
+long SectionRef::pick(std::size_t count) const
+{
+    if (fromEnd) return index == 0 || index > count ? -1 : static_cast<long>(count - index);
+    return index >= count ? -1 : static_cast<long>(index);
 }
 
 Section* Package::section(std::string_view ref)
@@ -351,8 +364,8 @@ bool serialize(const Package& pkg, std::string& out, Error& err)
             if (!opt.isList && opt.values.size() != 1)
                 return fail(err, 0, "option '" + opt.name + "' without a single value");
             for (const std::string& v : opt.values) {
-                // The option's name only: the value may be a secret.
-                if (!validValue(v)) return fail(err, 0, "control character in the value of '" + opt.name + "'");
+                // Inside single quotes every byte but the quote stands for itself, so any value
+                // read from a file goes back as it was read.
                 o += opt.isList ? "\tlist " : "\toption ";
                 o += opt.name;
                 o.push_back(' ');

@@ -9,19 +9,40 @@
 #include <string>
 #include <string_view>
 
-#include "qvuci_c.h"
+#include <uci.h>
+
 #include "sl_format.h"
 #include "sl_log.h"
+#include "sl_path.h"
 
 namespace {
 
 constexpr rsize_t kPathMeasure = 256;
 constexpr size_t kSanitizeMax = 256;
 
+// libuci declares the lookup flags inside uci_ptr; the field's own type reaches them wherever
+// they are declared.
+constexpr unsigned kLookupComplete = decltype(uci_ptr::flags)::UCI_LOOKUP_COMPLETE;
+
+// A libuci context on the folders below the file-system seam's root; null when it cannot be made.
+uci_context* openContext()
+{
+    uci_context* ctx = uci_alloc_context();
+    if (ctx == nullptr) return nullptr;
+    char confdir[512];
+    char savedir[512];
+    if (sl_sysPath(confdir, sizeof confdir, "/etc/config") != 0 || sl_sysPath(savedir, sizeof savedir, "/tmp/.uci") != 0 ||
+        uci_set_confdir(ctx, confdir) != UCI_OK || uci_set_savedir(ctx, savedir) != UCI_OK) {
+        uci_free_context(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
 // A context freed on every path.
 struct Context {
     uci_context* p = nullptr;
-    Context() : p(uci_alloc_context()) {}
+    Context() : p(openContext()) {}
     explicit Context(std::nullptr_t) {}
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
@@ -58,13 +79,13 @@ int lookUp(const char* psFunc, bool bArgsOk, const char* psPath, Context& ctx, s
         SL_LOG_AS(SL_LOG_ERROR, psFunc, "Improper argument\n");
         return LIBUCIHELPER_EINVAL;
     }
-    ctx.p = uci_alloc_context();
+    ctx.p = openContext();
     if (ctx.p == nullptr) {
         SL_LOG_AS(SL_LOG_ERROR, psFunc, "ENOMEM\n");
         return LIBUCIHELPER_ENOMEM;
     }
     path = psPath;
-    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), 1) != UCI_OK) {
+    if (uci_lookup_ptr(ctx.p, &ptr, path.data(), true) != UCI_OK) {
         SL_LOG_AS(SL_LOG_ERROR, psFunc, "Lookup failed\n");
         return LIBUCIHELPER_EINVAL;
     }
@@ -102,12 +123,12 @@ int libucihelper_UCIGet(const char* psPath, int nSize, char* psOut)
     struct uci_ptr ptr;
     // A size of 0 is a value that does not fit, not a bad argument.
     if (int rc = lookUp(__func__, psOut != nullptr && nSize >= 0, psPath, ctx, path, ptr)) return rc;
-    if ((ptr.flags & UCI_PTR_COMPLETE) == 0) return -1;
+    if ((ptr.flags & kLookupComplete) == 0) return -1;
     const char* value = nullptr;
-    if (ptr.target == UCI_TARGET_SECTION)
-        value = ptr.section_type;
-    else if (ptr.target == UCI_TARGET_OPTION && ptr.option_kind == UCI_OPTION_STRING)
-        value = ptr.option_string;
+    if (ptr.target == UCI_TYPE_SECTION)
+        value = ptr.s->type;
+    else if (ptr.target == UCI_TYPE_OPTION && ptr.o->type == UCI_TYPE_STRING)
+        value = ptr.o->v.string;
     if (value == nullptr) return -1;  // a list, or the whole package
     const size_t size = static_cast<size_t>(nSize);
     if (std::string_view(value).size() >= size) return -1;  // no room for the terminator
@@ -156,10 +177,10 @@ int libucihelper_UCICommit(const char* psPackage)
     if (!every) {
         std::string name(psPackage);
         struct uci_ptr ptr;
-        if (uci_lookup_ptr(ctx.p, &ptr, name.data(), 1) != UCI_OK) {
+        if (uci_lookup_ptr(ctx.p, &ptr, name.data(), true) != UCI_OK) {
             rc = LIBUCIHELPER_EINVAL;
         } else {
-            rc = uci_commit(ctx.p, &ptr.p, 0) == UCI_OK ? 0 : -1;
+            rc = uci_commit(ctx.p, &ptr.p, false) == UCI_OK ? 0 : -1;
             uci_unload(ctx.p, ptr.p);
         }
     } else {
@@ -170,8 +191,8 @@ int libucihelper_UCICommit(const char* psPackage)
             for (char** n = names; *n != nullptr; n++) {
                 std::string name(*n);
                 struct uci_ptr ptr;
-                if (uci_lookup_ptr(ctx.p, &ptr, name.data(), 1) != UCI_OK) continue;
-                if (uci_commit(ctx.p, &ptr.p, 0) == UCI_OK) rc = 0;
+                if (uci_lookup_ptr(ctx.p, &ptr, name.data(), true) != UCI_OK) continue;
+                if (uci_commit(ctx.p, &ptr.p, false) == UCI_OK) rc = 0;
                 uci_unload(ctx.p, ptr.p);
             }
         }

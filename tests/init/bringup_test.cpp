@@ -443,6 +443,7 @@ const std::vector<BringCase>& cases()
 TEST_P(Bringup, WritesTheGoldenNetworkFile)
 {
     const BringCase& c = GetParam();
+    writeFile("etc/config/network", "");  // the booted gateway's file
     c.build(*this);
     if (HasFatalFailure()) return;
     call(SL_OP_UNINIT);

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "libucihelper.h"
 #include "mirel.h"
 #include "qv_fixture.h"
 #include "scenario.h"
@@ -279,6 +280,25 @@ TEST_F(Init, ReplacesTheRequestListWithoutTouchingIt)
     EXPECT_EQ(requestObjs, 1u);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].name, "Device.IP.Interface.2.");
+}
+
+// A UCI commit needs the package's file, as with libuci: the files INIT creates are what the
+// later commits of network and wireless succeed on.
+TEST_F(Init, LaterCommitsNeedTheFilesItCreates)
+{
+    auto set = sym<decltype(libucihelper_UCISet)>("libucihelper_UCISet");
+    auto commit = sym<decltype(libucihelper_UCICommit)>("libucihelper_UCICommit");
+    EXPECT_EQ(set("wireless.radio0=wifi-device"), -22);
+    EXPECT_EQ(commit("network"), -22);
+    int rc = 99;
+    entry(SL_OP_INIT, &rc);
+    EXPECT_EQ(rc, 0);
+    ASSERT_FALSE(host.uciCommits.empty());
+    for (const auto& c : host.uciCommits) EXPECT_EQ(c.result, 0) << c.package;
+    EXPECT_NE(network().find("config interface 'loopback'"), std::string::npos);
+    ASSERT_EQ(set("wireless.radio0=wifi-device"), 0);
+    ASSERT_EQ(commit("wireless"), 0);
+    EXPECT_EQ(readFile("etc/config/wireless"), "config wifi-device 'radio0'\n");
 }
 
 TEST_F(Init, NetifdIsStartedThroughProcd)

@@ -1,5 +1,5 @@
-// The reader under libFuzzer: no input may crash it, and whatever it reads and the writer accepts
-// must read back to the same text.
+// The reader under libFuzzer: no input may crash it, whatever it reads the writer must write
+// back, and that must read back to the same text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,12 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qvuci::Error err;
     if (qvuci::parse(text, "network", pkg, err)) {
         std::string out;
-        if (qvuci::serialize(pkg, out, err)) {
-            qvuci::Package back;
-            if (!qvuci::parse(out, "network", back, err)) abort();
-            std::string again;
-            if (!qvuci::serialize(back, again, err) || again != out) abort();
-        }
+        if (!qvuci::serialize(pkg, out, err)) abort();
+        qvuci::Package back;
+        if (!qvuci::parse(out, "network", back, err)) abort();
+        std::string again;
+        if (!qvuci::serialize(back, again, err) || again != out) abort();
         for (const auto& s : pkg.sections) (void)pkg.sectionIndex("@" + s.type + "[-1]");
     } else if (err.line < 1) {
         abort();  // every reading error names its line

@@ -1,6 +1,8 @@
 // The host's UCI slots, driven through the validating operations as the writers drive them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -283,12 +285,35 @@ TEST_F(HostUci, CommitRefusesBadPackagesAndBrokenFiles)
     other.addSection("dhcp", "dhcp", "lan");
     EXPECT_EQ(commit("wireless"), -1);
     EXPECT_EQ(root.read("etc/config/wireless"), "");
+    EXPECT_FALSE(root.exists("etc/config/wireless"));
 
     host.root.clear();  // without a root the host never falls back on this machine's /etc
     EXPECT_EQ(commit("network"), -1);
     UciConfigList* l = VARN_CREATE_CONFIG();
     EXPECT_EQ(host.table.uciGet(l, "network", "lan", nullptr), -1);
     varn_delConf(l);
+}
+
+// As with libuci, a commit never makes the package's file; its pending changes wait for it.
+TEST_F(HostUci, CommitToAPackageWithoutItsFileFails)
+{
+    root.write("etc/config/dhcp", "");
+    ASSERT_EQ(libucihelper_UCISet("dhcp.lan=dhcp"), 0);
+    unlink(root.config("dhcp").c_str());
+    Entry e = entry();
+    e.addSection("dhcp", "dnsmasq", "main");
+    EXPECT_EQ(commit("dhcp"), -1);
+    EXPECT_FALSE(root.exists("etc/config/dhcp"));
+    EXPECT_TRUE(root.exists("tmp/.uci/dhcp"));
+    ASSERT_EQ(host.uciCommits.size(), 1u);
+    EXPECT_EQ(host.uciCommits[0].result, -1);
+    EXPECT_TRUE(anyHas(host.uciCommits[0].lines, "commit failed: no package dhcp"));
+
+    root.write("etc/config/dhcp", "");
+    Entry again = entry();
+    again.addSection("dhcp", "dnsmasq", "main");
+    ASSERT_EQ(commit("dhcp"), 0);
+    EXPECT_EQ(root.read("etc/config/dhcp"), "config dhcp 'lan'\n\nconfig dnsmasq 'main'\n");
 }
 
 TEST_F(HostUci, CommitTakesPendingChangesAlong)

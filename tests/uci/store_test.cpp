@@ -31,7 +31,6 @@ TEST_F(Store, PlacesFilesUnderTheRoot)
     EXPECT_EQ(st.pendingDir, root.path + "/tmp/.uci");
     EXPECT_EQ(qvuci::Store::forRoot(root.path + "//").configDir, root.path + "/etc/config");
     EXPECT_EQ(qvuci::Store::forRoot("").configDir, "/etc/config");
-    EXPECT_EQ(qvuci::Store::fromEnv().configDir, root.path + "/etc/config");  // QUORVEL_SYSROOT
 }
 
 TEST_F(Store, LoadTellsMissingFromBroken)
@@ -51,7 +50,7 @@ TEST_F(Store, CommitWritesThroughATemporaryFileAndKeepsThePermissions)
     root.write("etc/config/network", kNetwork);
     chmod(root.config("network").c_str(), 0640);
     auto edit = [](qvuci::Package& p, qvuci::Error& e) { return qvuci::setOption(p.sections[0], "ipaddr", "10.0.0.1", e); };
-    ASSERT_TRUE(qvuci::commit(st, "network", edit, false, err)) << err.text();
+    ASSERT_TRUE(qvuci::commit(st, "network", edit, err)) << err.text();
     EXPECT_EQ(root.read("etc/config/network"),
               "config interface 'lan'\n\toption proto 'static'\n\toption ipaddr '10.0.0.1'\n");
     struct stat sb {};
@@ -65,17 +64,17 @@ TEST_F(Store, CommitLeavesTheFileAloneWhenItCannotWrite)
     // A broken file is never half rewritten.
     const std::string broken = "config interface 'lan'\nbogus\n";
     root.write("etc/config/network", broken);
-    EXPECT_FALSE(qvuci::commit(st, "network", nullptr, false, err));
+    EXPECT_FALSE(qvuci::commit(st, "network", nullptr, err));
     EXPECT_EQ(err.line, 2);
     EXPECT_EQ(root.read("etc/config/network"), broken);
 
-    // A value the writer refuses fails the commit, and the file keeps its old bytes.
+    // A name the writer refuses fails the commit, and the file keeps its old bytes.
     root.write("etc/config/network", kNetwork);
     auto bad = [](qvuci::Package& p, qvuci::Error&) {
-        p.sections[0].options.push_back({"v", false, {"a\nb"}});
+        p.sections[0].options.push_back({"a b", false, {"1"}});
         return true;
     };
-    EXPECT_FALSE(qvuci::commit(st, "network", bad, false, err));
+    EXPECT_FALSE(qvuci::commit(st, "network", bad, err));
     EXPECT_EQ(root.read("etc/config/network"), kNetwork);
 
     // An edit that gives up writes nothing.
@@ -83,18 +82,22 @@ TEST_F(Store, CommitLeavesTheFileAloneWhenItCannotWrite)
         p.sections.clear();
         return false;
     };
-    EXPECT_FALSE(qvuci::commit(st, "network", giveUp, false, err));
+    EXPECT_FALSE(qvuci::commit(st, "network", giveUp, err));
     EXPECT_EQ(root.read("etc/config/network"), kNetwork);
     EXPECT_EQ(root.list("etc/config"), std::vector<std::string>{"network"});
 }
 
-TEST_F(Store, CommitOfAMissingPackageCreatesItOnlyWhenAsked)
+TEST_F(Store, CommitOfAMissingPackageFailsAndKeepsItsPendingChanges)
 {
-    EXPECT_FALSE(qvuci::commit(st, "dhcp", nullptr, false, err));
+    std::vector<qvuci::Change> changes(1);
+    changes[0].kind = qvuci::Change::SetSection;
+    changes[0].section = "lan";
+    changes[0].value = "dhcp";
+    ASSERT_TRUE(qvuci::savePending(st, "dhcp", changes, err)) << err.text();
+    EXPECT_FALSE(qvuci::commit(st, "dhcp", nullptr, err));
     EXPECT_FALSE(root.exists("etc/config/dhcp"));
-    ASSERT_TRUE(qvuci::commit(st, "dhcp", nullptr, true, err)) << err.text();
-    EXPECT_EQ(root.read("etc/config/dhcp"), "");
-    EXPECT_FALSE(qvuci::commit(st, "../dhcp", nullptr, true, err));
+    EXPECT_TRUE(qvuci::hasPending(st, "dhcp"));
+    EXPECT_FALSE(qvuci::commit(st, "../dhcp", nullptr, err));
     EXPECT_FALSE(root.exists("etc/dhcp"));
 }
 
@@ -124,7 +127,7 @@ TEST_F(Store, PendingChangesAreSeenByLaterLoadsAndReachTheFileOnlyAtCommit)
     EXPECT_EQ(uci_test::dump(loaded("network", false)),
               R"([{"type":"interface","name":"lan","options":{"proto":"static"}}])");
 
-    ASSERT_TRUE(qvuci::commit(st, "network", nullptr, false, err)) << err.text();
+    ASSERT_TRUE(qvuci::commit(st, "network", nullptr, err)) << err.text();
     EXPECT_FALSE(qvuci::hasPending(st, "network"));
     EXPECT_EQ(root.read("etc/config/network"),
               "config interface 'lan'\n\toption proto 'static'\n\toption ipaddr '192.168.1.1'\n\n"
@@ -144,7 +147,7 @@ TEST_F(Store, ChangesThatNoLongerFitAreDropped)
     changes[1].option = "mtu";
     changes[1].value = "1500";
     ASSERT_TRUE(qvuci::savePending(st, "network", changes, err));
-    ASSERT_TRUE(qvuci::commit(st, "network", nullptr, false, err)) << err.text();
+    ASSERT_TRUE(qvuci::commit(st, "network", nullptr, err)) << err.text();
     EXPECT_EQ(root.read("etc/config/network"), "config interface 'lan'\n\toption proto 'static'\n\toption mtu '1500'\n");
 }
 

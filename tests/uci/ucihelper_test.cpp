@@ -1,6 +1,8 @@
 // The direct UCI access API on the config folder under the root.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "libucihelper.h"
+#include "qvuci.h"
 #include "uci_test_util.h"
 
 namespace {
@@ -210,6 +213,155 @@ TEST_F(UciHelper, CommitOfAllWithoutAConfigFolderFails)
     rmdir((empty.path + "/etc/config").c_str());
     EXPECT_EQ(libucihelper_UCICommit("all"), -1);
     EXPECT_TRUE(log.contains("UCI not in order.\n"));
+}
+
+// A file the writer must give back whole: a value across lines, one with every character the
+// format treats specially, a list and an anonymous section.
+const char* kAwkward =
+    "config interface 'lan'\n"
+    "\toption proto 'static'\n"
+    "\toption multi 'first\n"
+    "second'\n"
+    "\toption odd 'it'\\''s \"q\" \\ # ; \ttab'\n"
+    "\tlist dns '8.8.8.8'\n"
+    "\tlist dns '1.1.1.1'\n"
+    "\n"
+    "config route\n"
+    "\toption target '10.0.0.0'\n"
+    "\toption note 'a;b # c'\n";
+
+// The model a package file reads as.
+std::string modelOf(const std::string& text)
+{
+    qvuci::Package p;
+    qvuci::Error err;
+    EXPECT_TRUE(qvuci::parse(text, "network", p, err)) << err.text() << "\n" << text;
+    return uci_test::dump(p);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST_F(UciHelper, ASetAndACommitChangeOnlyTheOptionThatWasSet)
+{
+    root.write("etc/config/network", kAwkward);
+    ASSERT_EQ(libucihelper_UCISet("network.lan.proto=dhcp"), 0);
+    ASSERT_EQ(libucihelper_UCICommit("network"), 0);
+    const std::string once = replaced(kAwkward, "option proto 'static'", "option proto 'dhcp'");
+    EXPECT_EQ(root.read("etc/config/network"), once);
+    EXPECT_FALSE(root.exists("tmp/.uci/network"));
+    EXPECT_EQ(get("network.lan.multi"), "first\nsecond");
+    EXPECT_EQ(get("network.lan.odd"), "it's \"q\" \\ # ; \ttab");
+
+    ASSERT_EQ(libucihelper_UCISet("network.@route[0].target=10.1.0.0"), 0);
+    ASSERT_EQ(libucihelper_UCICommit("network"), 0);
+    EXPECT_EQ(root.read("etc/config/network"), replaced(once, "'10.0.0.0'", "'10.1.0.0'"));
+
+    // Written in other forms (double quotes, escapes, bare words, comments, ";"), the file comes
+    // back in the writer's form with the same values.
+    const std::string other =
+        "# the LAN\n"
+        "config interface lan\n"
+        "\toption proto static\n"
+        "\toption multi \"first\n"
+        "second\"\n"
+        "\toption odd \"it's \\\"q\\\" \\\\ # ; \ttab\"\n"
+        "\tlist dns 8.8.8.8; list dns '1.1.1.1'\n"
+        "config route\n"
+        "\toption target 10.0.0.0 # a comment\n"
+        "\toption note a\\;b\\ \\#\\ c\n";
+    ASSERT_EQ(modelOf(other), modelOf(kAwkward));
+    root.write("etc/config/network", other);
+    ASSERT_EQ(libucihelper_UCISet("network.lan.proto=dhcp"), 0);
+    ASSERT_EQ(libucihelper_UCICommit("network"), 0);
+    EXPECT_EQ(modelOf(root.read("etc/config/network")), modelOf(once));
+}
+
+TEST_F(UciHelper, AnIndexPastTheEndOfAListDeletesAndRecordsNothing)
+{
+    root.write("etc/config/network", "config interface 'lan'\n\tlist dns '8.8.8.8'\n");
+    for (const char* path : {"network.lan.dns=1", "network.lan.dns=5", "network.lan.dns=99999999999999999999"}) {
+        EXPECT_EQ(libucihelper_UCIDelete(path), 0) << path;
+        EXPECT_FALSE(root.exists("tmp/.uci/network")) << path;
+    }
+    ASSERT_EQ(libucihelper_UCIDelete("network.lan.dns=0"), 0);
+    EXPECT_TRUE(root.exists("tmp/.uci/network"));
+    ASSERT_EQ(libucihelper_UCICommit("network"), 0);
+    EXPECT_EQ(root.read("etc/config/network"), "config interface 'lan'\n");
+}
+
+// The commit's write fails for every user, root included, once the process may not grow a file.
+struct NoFileGrowth {
+    NoFileGrowth()
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit none = old;
+        none.rlim_cur = 0;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    }
+    ~NoFileGrowth()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+    }
+    NoFileGrowth(const NoFileGrowth&) = delete;
+    NoFileGrowth& operator=(const NoFileGrowth&) = delete;
+    struct rlimit old {};
+    void (*oldHandler)(int) = nullptr;
+};
+
+TEST_F(UciHelper, AFailedCommitLeavesTheFileAndKeepsThePendingChanges)
+{
+    ASSERT_EQ(libucihelper_UCISet("network.lan.proto=dhcp"), 0);
+    const std::string pending = root.read("tmp/.uci/network");
+    ASSERT_FALSE(pending.empty());
+    {
+        NoFileGrowth full;
+        EXPECT_EQ(libucihelper_UCICommit("network"), -1);
+    }
+    EXPECT_TRUE(log.contains("UCI Commit failed\n"));
+    EXPECT_EQ(root.read("etc/config/network"), kNetwork);
+    EXPECT_EQ(root.read("tmp/.uci/network"), pending);
+    EXPECT_EQ(root.list("etc/config"), (std::vector<std::string>{"dhcp", "network"})) << "a temporary file is left";
+    EXPECT_EQ(get("network.lan.proto"), "dhcp");
+
+    // The next commit takes the kept change along with a new one.
+    ASSERT_EQ(libucihelper_UCISet("network.wan.mtu=1400"), 0);
+    ASSERT_EQ(libucihelper_UCICommit("network"), 0);
+    EXPECT_EQ(get("network.lan.proto"), "dhcp");
+    EXPECT_NE(root.read("etc/config/network").find("\toption proto 'dhcp'\n"), std::string::npos);
+    EXPECT_NE(root.read("etc/config/network").find("\toption mtu '1400'\n"), std::string::npos);
+    EXPECT_FALSE(root.exists("tmp/.uci/network"));
+}
+
+TEST_F(UciHelper, AChangeThatCanNeverApplyHoldsNoOtherBack)
+{
+    ASSERT_EQ(libucihelper_UCISet("network.wan.mtu=1400"), 0);
+    // Another writer drops the section before the change is committed.
+    root.write("etc/config/network", "config interface 'lan'\n\toption proto 'static'\n");
+    ASSERT_EQ(libucihelper_UCISet("network.lan.proto=dhcp"), 0);
+    ASSERT_EQ(libucihelper_UCICommit("network"), 0);
+    EXPECT_EQ(root.read("etc/config/network"), "config interface 'lan'\n\toption proto 'dhcp'\n");
+    EXPECT_FALSE(root.exists("tmp/.uci/network"));
+}
+
+// The folders always lie below the root: a root too long for them fails the call, never falling
+// back on this machine's /etc/config.
+TEST_F(UciHelper, ARootTooLongForTheFoldersFailsTheCall)
+{
+    const std::string longRoot = root.path + "/" + std::string(600, 'r');
+    setenv("QUORVEL_SYSROOT", longRoot.c_str(), 1);
+    EXPECT_EQ(get("network.lan"), "rc=-12");
+    EXPECT_EQ(libucihelper_UCISet("network.lan.proto=dhcp"), -12);
+    EXPECT_EQ(libucihelper_UCICommit("network"), -12);
+    EXPECT_TRUE(log.contains("ENOMEM\n"));
+    setenv("QUORVEL_SYSROOT", root.path.c_str(), 1);
+    EXPECT_EQ(get("network.lan.proto"), "static");
 }
 
 struct SanitizeCase {

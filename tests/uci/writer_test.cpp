@@ -58,12 +58,6 @@ TEST(Writer, RefusesWhatTheFormatCannotHold)
         {"empty type", {"n", {{"", "lan", {}}}}},
         {"option name with a dot", {"n", {{"interface", "lan", {{"a.b", false, {"1"}}}}}}},
         {"option name with a blank", {"n", {{"interface", "lan", {{"a b", false, {"1"}}}}}}},
-        {"value with a newline", {"n", {{"interface", "lan", {{"v", false, {"a\nb"}}}}}}},
-        {"value with a carriage return", {"n", {{"interface", "lan", {{"v", false, {"a\rb"}}}}}}},
-        {"value with a control character", {"n", {{"interface", "lan", {{"v", false, {"a\x01"}}}}}}},
-        {"value with DEL", {"n", {{"interface", "lan", {{"v", false, {"a\x7f"}}}}}}},
-        {"value with NUL", {"n", {{"interface", "lan", {{"v", false, {std::string("a\0b", 3)}}}}}}},
-        {"list element with a newline", {"n", {{"interface", "lan", {{"dns", true, {"ok", "x\ny"}}}}}}},
         {"one name twice", {"n", {{"interface", "lan", {}}, {"device", "lan", {}}}}},
     };
     for (const auto& c : cases) {
@@ -75,12 +69,45 @@ TEST(Writer, RefusesWhatTheFormatCannotHold)
     }
 }
 
-TEST(Writer, NeverShowsARefusedValueInItsMessage)
+// Whatever the reader can give, the writer writes back, single-quoted as it stands; only values
+// set from outside are held to the control-character rule (the edits below).
+TEST(Writer, WritesBackEveryValueTheReaderCanRead)
 {
-    qvuci::Package p{"network", {{"interface", "wan", {{"password", false, {"s3cret\n"}}}}}};
-    std::string out;
+    struct Case {
+        const char* what;
+        std::vector<std::string> values;  // one: a plain option; more: a list
+        const char* lines;                // the section's option lines
+    };
+    const std::vector<Case> cases = {
+        {"value with a newline", {"a\nb"}, "\toption v 'a\nb'\n"},
+        {"value with a newline and a quote", {"it's\nfine"}, "\toption v 'it'\\''s\nfine'\n"},
+        {"value with a carriage return", {"a\rb"}, "\toption v 'a\rb'\n"},
+        {"value with a control character", {"a\x01"}, "\toption v 'a\x01'\n"},
+        {"value with DEL", {"a\x7f"}, "\toption v 'a\x7f'\n"},
+        {"value with NUL", {std::string("a\0b", 3)}, nullptr},
+        {"list element with a newline", {"ok", "x\ny"}, "\tlist v 'ok'\n\tlist v 'x\ny'\n"},
+    };
+    for (const auto& c : cases) {
+        qvuci::Package p{"network", {{"interface", "lan", {{"v", c.values.size() > 1, c.values}}}}};
+        std::string out;
+        qvuci::Error err;
+        ASSERT_TRUE(qvuci::serialize(p, out, err)) << c.what << ": " << err.text();
+        if (c.lines != nullptr) {
+            EXPECT_EQ(out, "config interface 'lan'\n" + std::string(c.lines)) << c.what;
+        }
+        qvuci::Package back;
+        ASSERT_TRUE(qvuci::parse(out, "network", back, err)) << c.what << ": " << err.text();
+        EXPECT_EQ(uci_test::dump(back), uci_test::dump(p)) << c.what;
+    }
+}
+
+TEST(Edits, NeverShowARefusedValueInTheirMessage)
+{
+    qvuci::Section s{"interface", "wan", {}};
     qvuci::Error err;
-    ASSERT_FALSE(qvuci::serialize(p, out, err));
+    ASSERT_FALSE(qvuci::setOption(s, "password", "s3cret\n", err));
+    EXPECT_EQ(err.message.find("s3cret"), std::string::npos) << err.message;
+    ASSERT_FALSE(qvuci::addListValue(s, "password", "s3cret\n", err));
     EXPECT_EQ(err.message.find("s3cret"), std::string::npos) << err.message;
 }
 
