@@ -263,6 +263,16 @@ std::vector<std::string> Fixture::names(ObjList* l)
 
 Outcome Fixture::request(uint32_t ops, const std::vector<pravex::RequestObject>& objs, uint32_t caller, bool apply)
 {
+    auto viaEntry = [this](SlData* sd) {
+        host.entry(&host.table, sd);
+        return sd->nResult;
+    };
+    return direct(viaEntry, objs, ops, caller, apply);
+}
+
+Outcome Fixture::direct(const std::function<int(SlData*)>& handler, const std::vector<pravex::RequestObject>& objs,
+                        uint32_t ops, uint32_t caller, bool apply)
+{
     Outcome out;
     std::string err;
     SlData sd{};
@@ -273,11 +283,10 @@ Outcome Fixture::request(uint32_t ops, const std::vector<pravex::RequestObject>&
     EXPECT_NE(sd.pxObjList, nullptr) << err;
     sd.pxNotifyParams = pravex::buildParamList({});
     ObjList* request = sd.pxObjList;
-    host.entry(&host.table, &sd);
-    out.result = sd.nResult;
+    out.result = handler(&sd);
     out.replaced = sd.pxObjList != request;
     out.reply = toReply(sd.pxObjList);
-    if (apply && sd.nResult >= 0) out.applied = pravex::applyReply(host, sd.pxObjList);
+    if (apply && out.result >= 0) out.applied = pravex::applyReply(host, sd.pxObjList);
     if (sd.pxObjList != nullptr && sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
     varn_delObj(request, 4, 3);
     varn_delParam(sd.pxNotifyParams, 4);
@@ -345,14 +354,13 @@ std::string Fixture::trace() const
     return out;
 }
 
-void Fixture::expectGolden(const std::string& name, const std::string& text)
+void Fixture::expectGoldenIn(const std::string& dir, const std::string& name, const std::string& text)
 {
-#ifdef QV_GOLDEN_DIR
-    const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name;
-#else
-    const std::string path = name;
-    ADD_FAILURE() << "this suite has no golden folder";
-#endif
+    if (dir.empty()) {
+        ADD_FAILURE() << "this suite has no golden folder";
+        return;
+    }
+    const std::string path = dir + "/" + name;
     const char* update = getenv("QV_UPDATE_GOLDEN");
     if (update != nullptr && strcmp(update, "1") == 0) {
         std::ofstream(path) << text;
