@@ -106,7 +106,12 @@ TEST_F(Dslite, EventsOfOtherTunnels)
         staticDslite("1460", c.precedence);
         set(kSetting, "Enable", c.enable);
         EXPECT_EQ(aftr("wan1", 1), 0);
-        EXPECT_EQ(tunnel() == "", c.removed) << network();
+        if (c.removed) {
+            EXPECT_EQ(tunnel(), "") << network();
+        } else {
+            EXPECT_EQ(network(), kOldTunnel);
+            EXPECT_TRUE(host.uciCommits.empty()) << trace();
+        }
         EXPECT_FALSE(has(network(), "proto 'map'")) << network();
     }
 }
@@ -206,17 +211,19 @@ TEST_F(Dslite, ModifyAccepted)
         const char* name;
         qvtest::Params params;
         std::string after;
-        const char* log;
+        const char* log;  // in the record after the modification
     } cases[] = {
         {"AFTR with length 128", {{"EndpointAddress", "2001:db8:ff::2/128"}},
          "config interface 'dslite'\n\toption proto 'dslite'\n\toption peeraddr '2001:db8:ff::2'\n"
          "\toption tunlink 'wan1v6'\n\toption mtu '1460'\n",
-         nullptr},
+         "EndpointAddress:|2001:db8:ff::2|"},
         {"mask that is no address", {{"X_KOMBEX_COM_TunnelSubnetMask", "255.255.0"}},
          std::string(kTunnel) + "\toption mtu '1460'\n", "tunnelMask:|255.255.255.0|"},
         {"port range", {{"X_KOMBEX_COM_PortRange", "1024-2047"}}, std::string(kTunnel) + "\toption mtu '1460'\n",
          "portRange:|1024-2047|"},
-        {"dynamic precedence", {{"EndpointAssignmentPrecedence", "Dynamic"}}, "", nullptr},
+        {"dynamic precedence", {{"EndpointAssignmentPrecedence", "Dynamic"}}, "", "EndpointAssignmentPrecedence:|1|"},
+        {"precedence by its beginning", {{"EndpointAssignmentPrecedence", "Dynamic (DHCPv6 option)"}}, "",
+         "EndpointAssignmentPrecedence:|1|"},
         {"disabled", {{"Enable", "false"}}, "", nullptr},
     };
     for (const Case& c : cases) {
@@ -227,7 +234,8 @@ TEST_F(Dslite, ModifyAccepted)
         std::string log = logOf([&] { o = modifyDs(c.params); });
         EXPECT_EQ(o.result, 0);
         EXPECT_EQ(tunnel(), c.after) << network();
-        if (c.log != nullptr) { EXPECT_TRUE(has(log, c.log)) << log; }
+        const std::string updated = log.substr(log.find("Updated Config after modification:"));
+        if (c.log != nullptr) { EXPECT_TRUE(has(updated, c.log)) << updated; }
         EXPECT_EQ(host.uciCommits[0].lines[0], "delete network.dslite");
     }
 }

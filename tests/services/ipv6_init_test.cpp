@@ -54,13 +54,17 @@ INSTANTIATE_TEST_SUITE_P(Ipv6, InitModes,
                          [](const ::testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
 
 // The order of the host calls of one write: the lan and globals sections of network, then the
-// dhcp sections, the old dns and domain lists deleted before the new ones are written.
+// dhcp sections, the old dns and domain lists deleted before the new ones are written; sections
+// are added only while they are missing.
 TEST_F(Ipv6, OdhcpdWriteOrder)
 {
     ipv6Lan(ipv6test::kStateful, "2001:db8::53", "2001:db8::54", "home.example");
     procSwitches();
     EXPECT_EQ(init(), 0);
-    expectGolden("ipv6_init_write_order.trace", trace());
+    std::string calls = "== first start\n" + trace();
+    host.uciTrace.clear();
+    EXPECT_EQ(init(), 0);
+    expectGolden("ipv6_init_write_order.trace", calls + "== second start\n" + trace());
 }
 
 TEST_F(Ipv6, SwitchesAndPppOptionWithIPv6On)
