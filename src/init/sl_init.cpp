@@ -13,6 +13,7 @@
 #include "sl_handlers.h"
 #include "sl_ids.h"
 #include "sl_initconn.h"
+#include "sl_ipv6.h"
 #include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_path.h"

@@ -1,5 +1,5 @@
-// Interim network services: each entry records its call and succeeds, until the DNS relay and
-// the IPv6 LAN side are built.
+// Interim network services: each entry records its call and succeeds, until the DNS relay is
+// built.
 #include "sl_services.h"
 
 #include <string>
@@ -23,13 +23,6 @@ int sl_initDNS(void)
 {
     SL_DBG("DNS relay start requested\n");
     journal().lines.emplace_back("sl_initDNS");
-    return 0;
-}
-
-int sl_IPv6Init(void)
-{
-    SL_DBG("IPv6 LAN start requested\n");
-    journal().lines.emplace_back("sl_IPv6Init");
     return 0;
 }
 

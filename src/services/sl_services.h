@@ -1,4 +1,4 @@
-/* Entry points of the network services (DNS relay, IPv6 LAN side) used by start-up and the
+/* Entry points of the DNS relay used by start-up and the
  * notification senders. */
 #ifndef SL_SERVICES_H
 #define SL_SERVICES_H
@@ -15,12 +15,10 @@ extern "C" {
 
 /* Starts the DNS relay. */
 SL_EXPORT int sl_initDNS(void);
-/* Starts the IPv6 LAN side, then 6rd and DS-Lite. */
-SL_EXPORT int sl_IPv6Init(void);
 /* Hands a connection event to the DNS relay before it is sent; pxSldata may be NULL. */
 SL_EXPORT int dns_notify(SlData* pxSldata, SlNotifyRecord* pxRecord);
 
-/* Interim services: every call is journalled ("sl_initDNS", "sl_IPv6Init",
+/* Interim services: every call is journalled ("sl_initDNS",
  * "dns_notify <id> <request|null> <name=value,...>"). */
 SL_EXPORT const char* sl_servicesPlaceholderJournal(size_t unIndex); /* NULL past the end */
 SL_EXPORT size_t sl_servicesPlaceholderJournalSize(void);

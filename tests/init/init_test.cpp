@@ -199,7 +199,7 @@ TEST_P(InitResult, Cases)
     if (c.laterSteps) {
         EXPECT_NE(net.find("config interface 'loopback'"), std::string::npos) << net;
         EXPECT_NE(net.find("config route 'route3'"), std::string::npos) << net;
-        EXPECT_EQ(svc, (std::vector<std::string>{"sl_initDNS", "sl_IPv6Init"}));
+        EXPECT_EQ(svc, (std::vector<std::string>{"sl_initDNS"}));
         EXPECT_TRUE(exists("etc/config/wireless"));
         EXPECT_EQ(qvtest::param(qvtest::find(r, "Device.IP.Interface.2."), "Enable"), "true");
     } else {

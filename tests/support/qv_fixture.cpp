@@ -265,16 +265,22 @@ std::vector<std::string> Fixture::names(ObjList* l)
 
 Outcome Fixture::request(uint32_t ops, const std::vector<pravex::RequestObject>& objs, uint32_t caller, bool apply)
 {
-    return send(ops, caller, 0, objs, {}, apply);
+    return send(ops, caller, 0, objs, {}, apply, nullptr);
 }
 
 Outcome Fixture::notify(uint32_t id, const Params& params, bool apply)
 {
-    return send(SL_OP_NOTIFY, SL_CALLER_PRAVEX, id, {}, params, apply);
+    return send(SL_OP_NOTIFY, SL_CALLER_PRAVEX, id, {}, params, apply, nullptr);
+}
+
+Outcome Fixture::direct(const std::function<int(SlData*)>& handler, const std::vector<pravex::RequestObject>& objs,
+                        uint32_t ops, uint32_t caller, bool apply)
+{
+    return send(ops, caller, 0, objs, {}, apply, handler);
 }
 
 Outcome Fixture::send(uint32_t ops, uint32_t caller, uint32_t notifyId, const std::vector<pravex::RequestObject>& objs,
-                      const Params& notifyParams, bool apply)
+                      const Params& notifyParams, bool apply, const std::function<int(SlData*)>& handler)
 {
     Outcome out;
     std::string err;
@@ -287,11 +293,15 @@ Outcome Fixture::send(uint32_t ops, uint32_t caller, uint32_t notifyId, const st
     EXPECT_NE(sd.pxObjList, nullptr) << err;
     sd.pxNotifyParams = pravex::buildParamList(notifyParams);
     ObjList* request = sd.pxObjList;
-    host.entry(&host.table, &sd);
-    out.result = sd.nResult;
+    if (handler) {
+        out.result = handler(&sd);
+    } else {
+        host.entry(&host.table, &sd);
+        out.result = sd.nResult;
+    }
     out.replaced = sd.pxObjList != request;
     out.reply = toReply(sd.pxObjList);
-    if (apply && sd.nResult >= 0) out.applied = pravex::applyReply(host, sd.pxObjList);
+    if (apply && out.result >= 0) out.applied = pravex::applyReply(host, sd.pxObjList);
     if (sd.pxObjList != nullptr && sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
     varn_delObj(request, 4, 3);
     varn_delParam(sd.pxNotifyParams, 4);
@@ -356,14 +366,13 @@ std::string Fixture::trace() const
     return out;
 }
 
-void Fixture::expectGolden(const std::string& name, const std::string& text)
+void Fixture::expectGoldenIn(const std::string& dir, const std::string& name, const std::string& text)
 {
-#ifdef QV_GOLDEN_DIR
-    const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name;
-#else
-    const std::string path = name;
-    ADD_FAILURE() << "this suite has no golden folder";
-#endif
+    if (dir.empty()) {
+        ADD_FAILURE() << "this suite has no golden folder";
+        return;
+    }
+    const std::string path = dir + "/" + name;
     const char* update = getenv("QV_UPDATE_GOLDEN");
     if (update != nullptr && strcmp(update, "1") == 0) {
         std::ofstream(path) << text;

@@ -92,6 +92,10 @@ protected:
     Outcome request(uint32_t ops, const std::vector<pravex::RequestObject>& objs = {},
                     uint32_t caller = SL_CALLER_WEB, bool apply = true);
     Outcome notify(uint32_t id, const Params& params, bool apply = true);
+    // A handler called directly with a request built as request() builds it (for handlers the
+    // dispatcher does not reach yet): its result, the reply kept and applied, every list released.
+    Outcome direct(const std::function<int(SlData*)>& handler, const std::vector<pravex::RequestObject>& objs,
+                   uint32_t ops = SL_OP_MODIFY, uint32_t caller = SL_CALLER_WEB, bool apply = true);
     // An entry call whose reply is kept only when the library replaced the list.
     Reply entry(uint32_t ops, int* result, const std::vector<pravex::RequestObject>& objs = {},
                 uint32_t* requestObjs = nullptr);
@@ -107,8 +111,17 @@ protected:
     std::string trace() const;
     // Host calls and the resulting network file, as kept in golden files.
     std::string transcript() const { return "== host calls\n" + trace() + "== etc/config/network\n" + network(); }
-    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it).
-    void expectGolden(const std::string& name, const std::string& text);
+    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it). Inline, so
+    // that the folder is the one of the suite that asks.
+    void expectGolden(const std::string& name, const std::string& text)
+    {
+#ifdef QV_GOLDEN_DIR
+        expectGoldenIn(QV_GOLDEN_DIR, name, text);
+#else
+        expectGoldenIn("", name, text);
+#endif
+    }
+    void expectGoldenIn(const std::string& dir, const std::string& name, const std::string& text);
     SlCpuConf& cpu() { return *sym<SlCpuConf>("xCpuConf"); }
 
     // ---- notifications and system journals ----
@@ -129,7 +142,7 @@ protected:
 
 private:
     Outcome send(uint32_t ops, uint32_t caller, uint32_t notifyId, const std::vector<pravex::RequestObject>& objs,
-                 const Params& notifyParams, bool apply);
+                 const Params& notifyParams, bool apply, const std::function<int(SlData*)>& handler);
     static int notifyHook(SlNotifyRecord* rec, uint32_t n);
     static int commitHook(const char* pkg, UciConfigList* list);
     void flushTimeline();
