@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the native build and tests need, when any is missing.
 set -euo pipefail
-pkgs=(cmake make g++ pkg-config libsafec-dev nlohmann-json3-dev libgtest-dev libgmock-dev)
+# dnsmasq-base and frr check the dnsmasq section and ripd.conf the library writes.
+pkgs=(cmake make g++ pkg-config libsafec-dev nlohmann-json3-dev libgtest-dev libgmock-dev dnsmasq-base frr)
 [ "${QV_WITH_CLANG:-0}" = 1 ] && pkgs+=(clang)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,8 +1,6 @@
-// Interim network services: each entry records its call and succeeds, until the DNS relay and
-// the IPv6 LAN side are built.
+// Interim network services: each entry records its call and succeeds, until the IPv6 LAN side is
+// built.
 #include "sl_services.h"
-
-#include <string>
 
 #include "sl_journal.h"
 #include "sl_log.h"
@@ -19,28 +17,10 @@ SlJournal& journal()
 
 extern "C" {
 
-int sl_initDNS(void)
-{
-    SL_DBG("DNS relay start requested\n");
-    journal().lines.emplace_back("sl_initDNS");
-    return 0;
-}
-
 int sl_IPv6Init(void)
 {
     SL_DBG("IPv6 LAN start requested\n");
     journal().lines.emplace_back("sl_IPv6Init");
-    return 0;
-}
-
-int dns_notify(SlData* pxSldata, SlNotifyRecord* pxRecord)
-{
-    uint32_t unId = pxRecord != nullptr ? pxRecord->unNotifyId : 0;
-    if (pxSldata == nullptr) SL_INFO("received NULL pxSldata in notify %d\n", unId);
-    SL_DBG("DNS relay event %u\n", unId);
-    std::string line = "dns_notify " + std::to_string(unId) + (pxSldata != nullptr ? " request " : " null ");
-    line += sl_journalParams(pxRecord != nullptr ? pxRecord->pxParams : nullptr);
-    journal().lines.push_back(std::move(line));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <stddef.h>
 
+#include "network_dns.h"
 #include "sl_data.h"
 #include "sl_export.h"
 #include "sl_notify_record.h"
@@ -13,15 +14,10 @@
 extern "C" {
 #endif
 
-/* Starts the DNS relay. */
-SL_EXPORT int sl_initDNS(void);
 /* Starts the IPv6 LAN side, then 6rd and DS-Lite. */
 SL_EXPORT int sl_IPv6Init(void);
-/* Hands a connection event to the DNS relay before it is sent; pxSldata may be NULL. */
-SL_EXPORT int dns_notify(SlData* pxSldata, SlNotifyRecord* pxRecord);
 
-/* Interim services: every call is journalled ("sl_initDNS", "sl_IPv6Init",
- * "dns_notify <id> <request|null> <name=value,...>"). */
+/* Interim services: every call is journalled ("sl_IPv6Init"). */
 SL_EXPORT const char* sl_servicesPlaceholderJournal(size_t unIndex); /* NULL past the end */
 SL_EXPORT size_t sl_servicesPlaceholderJournalSize(void);
 SL_EXPORT void sl_servicesPlaceholderReset(void);

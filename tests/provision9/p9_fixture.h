@@ -13,6 +13,7 @@
 #include "dolv.h"
 #include "mirel.h"
 #include "sl_services.h"
+#include "qv_fixture.h"
 #include "so_fixture.h"
 
 namespace p9 {
@@ -81,18 +82,17 @@ private:
     {
         Fixture* f = self();
         if (f != nullptr) {
-            f->flush();
+            f->flush(&rec->unNotifyId);
             f->timeline.push_back("notify " + std::to_string(rec->unNotifyId));
         }
         return pravex::slotSendNotify(rec, count);
     }
-    void flush()
+    // "dns <id>": the relay read its tables right before notification <id> was sent.
+    void flush(const uint32_t* punSending = nullptr)
     {
-        for (; dnsSeen < journalSize(); dnsSeen++) {
-            std::string line = journalAt(dnsSeen);
-            if (line.rfind("dns_notify ", 0) == 0)
-                timeline.push_back("dns " + line.substr(11, line.find(' ', 11) - 11));
-        }
+        for (; dnsSeen < host.dbReads.size(); dnsSeen++)
+            if (qvtest::isRelayEventRead(host.dbReads[dnsSeen]))
+                timeline.push_back(punSending != nullptr ? "dns " + std::to_string(*punSending) : "dns");
         for (; ledSeen < dolv_stub_journalSize(); ledSeen++) {
             std::string line = dolv_stub_journal(ledSeen);
             if (line.rfind("led: 16 0", 0) == 0) timeline.push_back("led off");

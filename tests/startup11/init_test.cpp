@@ -60,9 +60,12 @@ protected:
         struct stat st;
         return lstat((host.root + "/" + rel).c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
+    // The DNS relay start shows by its database read; the services not built yet by their journal.
     std::vector<std::string> services()
     {
         std::vector<std::string> out;
+        for (const std::string& r : host.dbReads)
+            if (r.rfind("Device.DNS.Relay. 256 Enable=__st__ Status=__st__;", 0) == 0) out.push_back("sl_initDNS");
         auto j = sym<decltype(sl_servicesPlaceholderJournal)>("sl_servicesPlaceholderJournal");
         for (size_t i = 0; j(i) != nullptr; i++) out.push_back(j(i));
         return out;
