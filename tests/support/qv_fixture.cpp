@@ -346,14 +346,8 @@ std::string Fixture::trace() const
     return out;
 }
 
-void Fixture::expectGolden(const std::string& name, const std::string& text)
+void Fixture::expectGoldenAt(const std::string& path, const std::string& name, const std::string& text)
 {
-#ifdef QV_GOLDEN_DIR
-    const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name;
-#else
-    const std::string path = name;
-    ADD_FAILURE() << "this suite has no golden folder";
-#endif
     const char* update = getenv("QV_UPDATE_GOLDEN");
     if (update != nullptr && strcmp(update, "1") == 0) {
         std::ofstream(path) << text;

@@ -107,8 +107,18 @@ protected:
     std::string trace() const;
     // Host calls and the resulting network file, as kept in golden files.
     std::string transcript() const { return "== host calls\n" + trace() + "== etc/config/network\n" + network(); }
-    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it).
-    void expectGolden(const std::string& name, const std::string& text);
+    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it). Inline, so
+    // that the folder is the one of the suite that includes this.
+    void expectGolden(const std::string& name, const std::string& text)
+    {
+#ifdef QV_GOLDEN_DIR
+        expectGoldenAt(std::string(QV_GOLDEN_DIR) + "/" + name, name, text);
+#else
+        ADD_FAILURE() << "this suite has no golden folder (" << name << ")";
+        (void)text;
+#endif
+    }
+    void expectGoldenAt(const std::string& path, const std::string& name, const std::string& text);
     SlCpuConf& cpu() { return *sym<SlCpuConf>("xCpuConf"); }
 
     // ---- notifications and system journals ----
