@@ -22,6 +22,8 @@ protected:
         stored("false", "Send");
         db("Device.Routing.RIP.InterfaceSetting.1.", {{"Interface", "br-lan"}});
         db("Device.Routing.RIP.InterfaceSetting.2.", {{"Interface", "eth1"}});
+        // The WAN side is instance 2 alone.
+        db("Device.Routing.RIP.InterfaceSetting.3.", {{"Interface", "eth9"}});
         ASSERT_EQ(mkdir((host.root + "/etc/quagga").c_str(), 0755), 0);
         signalsSeen = mirel_stub_journalSize();
     }
