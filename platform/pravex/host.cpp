@@ -402,6 +402,22 @@ int slotGetValueFromDb(ObjList* pxList, char*, const char* psPath, uint32_t unMo
         groups.back().pairs.emplace_back(tok, value);
     }
     va_end(ap);
+    std::string read;
+    for (const ReadGroup& g : groups) {
+        read += (read.empty() ? "" : "; ") + g.path + " " + std::to_string(g.mode);
+        for (const auto& pr : g.pairs) read += " " + pr.first + "=" + pr.second;
+    }
+    host->dbReads.push_back(read);
+    // Each group is served in exactly its own mode: a whole subtree takes no pairs, a filtered
+    // read needs them.
+    for (const ReadGroup& g : groups) {
+        const bool fits = (g.mode == SL_DB_MODE_OBJECT && g.pairs.empty()) ||
+                          (g.mode == SL_DB_MODE_FILTER && !g.pairs.empty());
+        if (!fits) {
+            unexpected(("slot 5: variable part does not fit mode " + std::to_string(g.mode) + " of " + g.path).c_str());
+            return -1;
+        }
+    }
     int rc = 0;
     for (const ReadGroup& g : groups)
         if (!readGroup(*host, pxList, g)) rc = -1;
@@ -570,6 +586,15 @@ void updateEntryCount(Host& host, const std::string& tablePath)
     DbObject* p = findObject(host, parent);
     if (p == nullptr) return;
     DbParam* count = p->param(comps.back() + "NumberOfEntries");
+    // TR-181 shortens a few count names: Device.DNS.Relay.Forwarding. is counted by
+    // ForwardNumberOfEntries.
+    for (size_t i = 0; count == nullptr && i < p->params.size(); i++) {
+        const std::string& n = p->params[i].name;
+        const std::string suffix = "NumberOfEntries";
+        if (n.size() <= suffix.size() || n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+        const std::string stem = n.substr(0, n.size() - suffix.size());
+        if (comps.back().rfind(stem, 0) == 0) count = &p->params[i];
+    }
     if (count == nullptr) return;
     const std::string prefix = withDot(tablePath);
     long n = 0;

@@ -76,6 +76,9 @@ struct Host {
     std::vector<Notification> notifications;
     std::vector<UciCommitRecord> uciCommits;
     std::vector<std::string> uciTrace;     // every UCI slot call, in order
+    // Every slot-5 read, in order: its groups joined by "; ", each "path mode" followed by its
+    // " name=value" pairs ("Device.DNS.Relay. 4; Device.DNS.Client. 4").
+    std::vector<std::string> dbReads;
     int logProfileCalls = 0;
     std::vector<std::string> unexpectedSlots;
 

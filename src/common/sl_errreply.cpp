@@ -6,27 +6,6 @@
 #include "sl_lists.h"
 #include "sl_log.h"
 
-namespace {
-
-// Moves every object of pxFrom to the end of pxTo. Pure relinking: it cannot fail halfway, so a
-// reply is never left emptied without its error object.
-void moveObjects(ObjList* pxTo, ObjList* pxFrom)
-{
-    VarnLink* pxHead = &pxFrom->xLink;
-    while (pxHead->pxNext != pxHead) {
-        VarnLink* pxNode = pxHead->pxNext;
-        pxHead->pxNext = pxNode->pxNext;
-        pxNode->pxNext->pxPrev = pxHead;
-        VarnLink* pxTail = pxTo->xLink.pxPrev;
-        pxNode->pxPrev = pxTail;
-        pxNode->pxNext = &pxTo->xLink;
-        pxTail->pxNext = pxNode;
-        pxTo->xLink.pxPrev = pxNode;
-    }
-}
-
-}  // namespace
-
 extern "C" {
 
 int sl_WANPrepareErrorObj(SlData* pxSldata, const char* psObjName, SlErrInfo* pxErrInfo)
@@ -56,9 +35,10 @@ int sl_WANPrepareErrorObj(SlData* pxSldata, const char* psObjName, SlErrInfo* px
         pxErrObj->unObjId = unCode;
     }
 
-    // Whatever the handler had put into the reply goes: an error reply holds the error only.
+    // Whatever the handler had put into the reply goes: an error reply holds the error only. The
+    // error object is moved in by relinking, so the reply is never left without it.
     varn_delObj(pxSldata->pxObjList, 4, 2);
-    moveObjects(pxSldata->pxObjList, errList.p);
+    sl_moveObjects(pxSldata->pxObjList, errList.p);
     return pxErrInfo->nErrCode;
 }
 

@@ -177,10 +177,34 @@
 #define SL_LANCONN_NAME 442
 #define SL_LANCONN_UCISECTION 443
 #define SL_LANCONN_BASEIFNAME 444
-/* Device.DNS.Client.Server.{i}. */
+/* Device.Routing.RIP. and its interface settings. */
+#define SL_OBJ_RIP 321
+#define SL_RIP_ENABLE 322
+#define SL_RIP_MODE 323
+#define SL_RIP_NUMBER 324
+#define SL_OBJ_RIP_IFSET 325
+#define SL_RIPIF_INTERFACE 329
+/* Device.DNS.Client. and Device.DNS.Relay. (alike), with their server and forwarding tables. */
+#define SL_OBJ_DNS_CLIENT 447
+#define SL_DNSCLI_ENABLE 448
+#define SL_DNSCLI_STATUS 449
+#define SL_DNSCLI_COUNT 450
 #define SL_OBJ_DNS_SERVER 451
+#define SL_DNSSRV_ENABLE 452
+#define SL_DNSSRV_STATUS 453
 #define SL_DNSSRV_SERVER 455
 #define SL_DNSSRV_INTERFACE 456
+#define SL_DNSSRV_TYPE 457
+#define SL_OBJ_DNS_RELAY 458
+#define SL_DNSREL_ENABLE 459
+#define SL_DNSREL_STATUS 460
+#define SL_DNSREL_COUNT 461
+#define SL_OBJ_DNS_FWD 462
+#define SL_DNSFWD_ENABLE 463
+#define SL_DNSFWD_STATUS 464
+#define SL_DNSFWD_SERVER 466
+#define SL_DNSFWD_INTERFACE 467
+#define SL_DNSFWD_TYPE 468
 /* Device.X_KOMBEX_COM_Auto.Client.{i}. */
 #define SL_OBJ_AUTO_CLIENT 471
 /* Device.IPv6.: the gateway's global IPv6 switch. */

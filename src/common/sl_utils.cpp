@@ -24,10 +24,11 @@ constexpr int64_t kPortLimit = 65536;
 
 size_t boundedLen(const char* s, size_t max) { return s == nullptr ? 0 : strnlen(s, max); }
 
-// atoi's reading (blanks, sign, leading digits; 0 without digits), saturated instead of
-// overflowing.
-int readInt(const char* s)
+}  // namespace
+
+int sl_readInt(const char* s)
 {
+    if (s == nullptr) return 0;
     while (isspace(static_cast<unsigned char>(*s))) s++;
     bool negative = false;
     if (*s == '+' || *s == '-') negative = *s++ == '-';
@@ -40,6 +41,8 @@ int readInt(const char* s)
     if (v > INT_MAX) v = INT_MAX;
     return static_cast<int>(v);
 }
+
+namespace {
 
 // ASCII letters, digits and '_' only, whatever the locale says.
 bool isSectionChar(char c)
@@ -166,7 +169,7 @@ int sl_splitIPv6Addr(const char* psAddr, char* psOut, uint32_t unOutSize, uint32
     }
     memcpy(psOut, psAddr, unAddrLen);
     psOut[unAddrLen] = '\0';
-    *punPrefixLen = psSlash != nullptr ? static_cast<uint32_t>(readInt(psSlash + 1)) : 0;
+    *punPrefixLen = psSlash != nullptr ? static_cast<uint32_t>(sl_readInt(psSlash + 1)) : 0;
     return 0;
 }
 

@@ -88,6 +88,21 @@ int sl_dbReadFiltered(ObjList* pxList, const char* psPath, const char* psParam, 
                                       (const char*)nullptr);
 }
 
+void sl_moveObjects(ObjList* pxTo, ObjList* pxFrom)
+{
+    VarnLink* pxHead = &pxFrom->xLink;
+    while (pxHead->pxNext != pxHead) {
+        VarnLink* pxNode = pxHead->pxNext;
+        pxHead->pxNext = pxNode->pxNext;
+        pxNode->pxNext->pxPrev = pxHead;
+        VarnLink* pxTail = pxTo->xLink.pxPrev;
+        pxNode->pxPrev = pxTail;
+        pxNode->pxNext = &pxTo->xLink;
+        pxTail->pxNext = pxNode;
+        pxTo->xLink.pxPrev = pxNode;
+    }
+}
+
 ObjList* sl_newWorkList(const char* psFunc)
 {
     ObjList* list = VARN_CREATE_OBJ();

@@ -28,6 +28,10 @@ ObjList* VARN_OBJECT_SET(ObjList* pxList, const char* psName, uint16_t unSid, ui
 int sl_dbReadObject(ObjList* pxList, const char* psPath);
 int sl_dbReadFiltered(ObjList* pxList, const char* psPath, const char* psParam, const char* psValue);
 
+/* Moves every object of pxFrom to the end of pxTo by relinking: it cannot fail halfway. Not
+ * exported. */
+void sl_moveObjects(ObjList* pxTo, ObjList* pxFrom);
+
 /* A new working list; NULL when it cannot be made, logged at ERROR "VARN_CREATE_OBJ() Failed"
  * under psFunc's name. sl_readWorkList also reads the subtree at psPath whole into it (the read's
  * result is not looked at). Not exported. */

@@ -17,7 +17,6 @@
 #include "qv_fixture.h"
 #include "scenario.h"
 #include "sl_init.h"
-#include "sl_services.h"
 
 namespace {
 
@@ -40,6 +39,7 @@ protected:
         unlink((host.root + "/etc/config/network").c_str());  // INIT creates it
         writeFile("etc/config/system", "config system\n\toption hostname 'gateway'\n");
         writeFile("proc/modules", "bridge 151552 0 - Live 0x00000000\nmacvlan 28672 0 - Live 0x00000000\n");
+        writeFile("proc/sys/net/ipv6/conf/all/disable_ipv6", "0\n");  // the kernel's switches are there
         db("Device.IP.", {{"InterfaceNumberOfEntries", "2"}});
         ipIface(1, "br-lan", "Device.Ethernet.Link.1.", "true",
                 {{"AddressingType", "Static"}, {"IPAddress", "192.168.1.1"}, {"SubnetMask", "255.255.255.0"}});
@@ -64,11 +64,13 @@ protected:
         struct stat st;
         return lstat((host.root + "/" + rel).c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
+    // The DNS relay start shows by its database read, the IPv6 start by the forwarding switch.
     std::vector<std::string> services()
     {
         std::vector<std::string> out;
-        auto j = sym<decltype(sl_servicesPlaceholderJournal)>("sl_servicesPlaceholderJournal");
-        for (size_t i = 0; j(i) != nullptr; i++) out.push_back(j(i));
+        for (const std::string& r : host.dbReads)
+            if (r.rfind("Device.DNS.Relay. 256 Enable=__st__ Status=__st__;", 0) == 0) out.push_back("sl_initDNS");
+        if (exists("proc/sys/net/ipv6/conf/all/forwarding")) out.push_back("sl_IPv6Init");
         return out;
     }
     // A path under the root that can never be created: a link into a folder that does not exist.
@@ -199,7 +201,7 @@ TEST_P(InitResult, Cases)
     if (c.laterSteps) {
         EXPECT_NE(net.find("config interface 'loopback'"), std::string::npos) << net;
         EXPECT_NE(net.find("config route 'route3'"), std::string::npos) << net;
-        EXPECT_EQ(svc, (std::vector<std::string>{"sl_initDNS"}));
+        EXPECT_EQ(svc, (std::vector<std::string>{"sl_initDNS", "sl_IPv6Init"}));
         EXPECT_TRUE(exists("etc/config/wireless"));
         EXPECT_EQ(qvtest::param(qvtest::find(r, "Device.IP.Interface.2."), "Enable"), "true");
     } else {

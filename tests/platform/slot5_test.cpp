@@ -1,4 +1,5 @@
 // The host's database reads (slot 5) and whole-object fetches (slot 0).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,15 +133,54 @@ TEST_F(Slot5, SeveralGroupsComeInCallOrder)
 {
     EXPECT_EQ(pravex::slotGetValueFromDb(list, info, "Device.X_KOMBEX_COM_NwHardware.", SL_DB_MODE_OBJECT,
                                          "Device.IP.Interface.2.", SL_DB_MODE_FILTER, "Name", SL_DB_ANY,
-                                         "Device.IP.Interface.1.IPv4Address.1.", SL_DB_MODE_OBJECT, "IPAddress",
+                                         "Device.IP.Interface.1.IPv4Address.1.", SL_DB_MODE_FILTER, "IPAddress",
                                          SL_DB_ANY, (const char*)nullptr),
               0);
     std::vector<Obj> got = dump(list);
-    EXPECT_EQ(namesOf(got), (std::vector<std::string>{"Device.X_KOMBEX_COM_NwHardware.",
+    ASSERT_EQ(namesOf(got), (std::vector<std::string>{"Device.X_KOMBEX_COM_NwHardware.",
                                                       "Device.X_KOMBEX_COM_NwHardware.WANGroup.1",
                                                       "Device.IP.Interface.2.", "Device.IP.Interface.1.IPv4Address.1."}));
     EXPECT_EQ(got[2].params, std::vector<std::string>{"Name"});
     EXPECT_EQ(got[3].params, std::vector<std::string>{"IPAddress"});
+    EXPECT_EQ(host.dbReads.back(), "Device.X_KOMBEX_COM_NwHardware. 4; Device.IP.Interface.2. 256 Name=__st__; "
+                                   "Device.IP.Interface.1.IPv4Address.1. 256 IPAddress=__st__");
+}
+
+// Each group is served in its own mode only: pairs after mode 4, or none after mode 256, are a
+// call the daemon does not serve.
+TEST_F(Slot5, AGroupWhosePairsDoNotFitItsModeIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<int()> read;
+    };
+    const Case cases[] = {
+        {"pairs after mode 4",
+         [&] {
+             return pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_OBJECT, "Name",
+                                               SL_DB_ANY, (const char*)nullptr);
+         }},
+        {"pairs after a second group of mode 4",
+         [&] {
+             return pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_OBJECT,
+                                               "Device.IP.Interface.1.IPv4Address.1.", SL_DB_MODE_OBJECT, "IPAddress",
+                                               SL_DB_ANY, (const char*)nullptr);
+         }},
+        {"no pairs after mode 256",
+         [&] {
+             return pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_FILTER,
+                                               (const char*)nullptr);
+         }},
+        {"another mode",
+         [&] { return pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", 8u, (const char*)nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(c.read(), 0);
+        EXPECT_TRUE(dump(list).empty());
+        EXPECT_EQ(host.unexpectedSlots.size(), 1u);
+        host.unexpectedSlots.clear();
+    }
 }
 
 TEST_F(Slot5, FetchFillsNameOnlyObjectsWithWhatLiesBelow)

@@ -122,7 +122,6 @@ void Fixture::SetUp()
     writeFile("etc/config/network", "");
     call(SL_OP_UNINIT);  // sets the operations table
     if (auto reset = optionalSym<JournalReset>(host.handle, "sl_notifyPlaceholderReset")) reset();
-    if (auto reset = optionalSym<JournalReset>(host.handle, "sl_servicesPlaceholderReset")) reset();
     if (auto reset = optionalSym<JournalReset>(host.handle, "sl_pendingReset")) reset();
     host.uciTrace.clear();
     host.notifications.clear();
@@ -134,6 +133,7 @@ void Fixture::SetUp()
     host.table.uciCommit = &Fixture::commitHook;
     ledSeen_ = dolv_stub_journalSize();
     mirelSeen_ = mirel_stub_journalSize();
+    readsSeen_ = host.dbReads.size();
 }
 
 void Fixture::TearDown()
@@ -431,14 +431,11 @@ void Fixture::recordEffects()
     removalsSeen_ = size != nullptr ? size() : 0;
 }
 
-void Fixture::flushTimeline()
+void Fixture::flushTimeline(const uint32_t* punSending)
 {
-    auto at = optionalSym<JournalAt>(host.handle, "sl_servicesPlaceholderJournal");
-    auto size = optionalSym<JournalSize>(host.handle, "sl_servicesPlaceholderJournalSize");
-    for (; at != nullptr && size != nullptr && dnsSeen_ < size(); dnsSeen_++) {
-        std::string line = at(dnsSeen_);
-        if (line.rfind("dns_notify ", 0) == 0) timeline_.push_back("dns " + line.substr(11, line.find(' ', 11) - 11));
-    }
+    for (; readsSeen_ < host.dbReads.size(); readsSeen_++)
+        if (isRelayEventRead(host.dbReads[readsSeen_]))
+            timeline_.push_back(punSending != nullptr ? "dns " + std::to_string(*punSending) : "dns");
     for (; ledSeen_ < dolv_stub_journalSize(); ledSeen_++) {
         std::string line = dolv_stub_journal(ledSeen_);
         if (line.rfind("led: 16 0", 0) == 0) timeline_.push_back("led off");
@@ -469,7 +466,7 @@ int Fixture::notifyHook(SlNotifyRecord* rec, uint32_t n)
 {
     Fixture* f = current_;
     if (f == nullptr) return pravex::slotSendNotify(rec, n);
-    f->flushTimeline();
+    f->flushTimeline(&rec->unNotifyId);
     f->timeline_.push_back("notify " + std::to_string(rec->unNotifyId));
     f->syncEffects();
     if (f->effectsOn_) {

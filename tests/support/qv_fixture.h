@@ -50,6 +50,9 @@ struct Outcome {
     std::vector<std::string> applied;    // the database changes the host made from the reply
 };
 
+// The database read of the DNS relay's connection-event handling: both relay tables whole.
+inline bool isRelayEventRead(const std::string& read) { return read == "Device.DNS.Relay. 4; Device.DNS.Client. 4"; }
+
 class Fixture : public HostFixture {
 protected:
     void SetUp() override;
@@ -132,6 +135,8 @@ protected:
     std::vector<std::string> pendingCalls();
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
+    // "dns <id>": the DNS relay read its tables for a connection event right before notification
+    // <id> was sent (it is handed that notification's record); "dns" when none was sent after it.
     std::vector<std::string> timeline();
     // From recordEffects() on, `effects` gets in order: "notify <id> k=v ...", "commit <pkg>: [..]",
     // "removal <params>" (address removals of the event side), "mac: remove ...".
@@ -145,10 +150,10 @@ private:
                  const Params& notifyParams, bool apply, const std::function<int(SlData*)>& handler);
     static int notifyHook(SlNotifyRecord* rec, uint32_t n);
     static int commitHook(const char* pkg, UciConfigList* list);
-    void flushTimeline();
+    void flushTimeline(const uint32_t* punSending = nullptr);
     std::vector<ObjList*> lists_;
     std::vector<std::string> timeline_;
-    size_t dnsSeen_ = 0, ledSeen_ = 0, mirelSeen_ = 0, removalsSeen_ = 0;
+    size_t readsSeen_ = 0, ledSeen_ = 0, mirelSeen_ = 0, removalsSeen_ = 0;
     bool effectsOn_ = false;
     int (*origNotify_)(SlNotifyRecord*, uint32_t) = nullptr;
     int (*origCommit_)(const char*, UciConfigList*) = nullptr;
