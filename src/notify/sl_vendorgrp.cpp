@@ -165,6 +165,8 @@ void appendGroup(ObjList* db, const ConnGrpInfo* g, bool wan)
         varn_addParamList(o, "InterfaceName", SL_LANGRP_IFNAME, g->sIfname, 0);
         varn_addParamList(o, "MappingLowerLayer", SL_LANGRP_MAPPINGLL, g->sL1ObjectName, 0);
         varn_addParamList(o, "L1ObjectName", SL_LANGRP_L1OBJ, g->sL1ObjectName, 0);
+        varn_addParamList(o, "Bond", SL_LANGRP_BOND, g->sBond, 0);
+        varn_addParamList(o, "BondMembers", SL_LANGRP_BONDMEMBERS, g->sBondMembers, 0);
     }
 }
 
@@ -191,7 +193,12 @@ void replyGroup(const char* fn, SlData* pxSldata, const ConnGrpInfo* g, bool bNe
     if (wan) VARN_PARAM_SET(o, "BondMembers", g->sBondMembers);
     VARN_PARAM_SET(o, "MappingLowerLayer", wan ? mappingLowerLayer(g) : g->sL1ObjectName);
     VARN_PARAM_SET(o, "L1ObjectName", g->sL1ObjectName);
-    if (!wan) return;
+    if (!wan) {
+        // Stored too, so that the next registration of an unchanged group finds nothing new.
+        VARN_PARAM_SET(o, "Bond", g->sBond);
+        VARN_PARAM_SET(o, "BondMembers", g->sBondMembers);
+        return;
+    }
     VARN_PARAM_SET(o, "MACVLAN", g->sMACVLAN);
     VARN_PARAM_SET(o, "Bond", g->sBond);
     VARN_PARAM_SET(o, "Protos", g->sProtos);

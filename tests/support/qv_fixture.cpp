@@ -345,14 +345,13 @@ std::string Fixture::trace() const
     return out;
 }
 
-void Fixture::expectGolden(const std::string& name, const std::string& text)
+void Fixture::expectGoldenIn(const std::string& dir, const std::string& name, const std::string& text)
 {
-#ifdef QV_GOLDEN_DIR
-    const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name;
-#else
-    const std::string path = name;
-    ADD_FAILURE() << "this suite has no golden folder";
-#endif
+    if (dir.empty()) {
+        ADD_FAILURE() << "this suite has no golden folder";
+        return;
+    }
+    const std::string path = dir + "/" + name;
     const char* update = getenv("QV_UPDATE_GOLDEN");
     if (update != nullptr && strcmp(update, "1") == 0) {
         std::ofstream(path) << text;

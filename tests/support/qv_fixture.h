@@ -104,8 +104,17 @@ protected:
     std::string trace() const;
     // Host calls and the resulting network file, as kept in golden files.
     std::string transcript() const { return "== host calls\n" + trace() + "== etc/config/network\n" + network(); }
-    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it).
-    void expectGolden(const std::string& name, const std::string& text);
+    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it). The folder
+    // is the test binary's own (QV_GOLDEN_DIR of its target), so it is taken here, in the test's code.
+    void expectGolden(const std::string& name, const std::string& text)
+    {
+#ifdef QV_GOLDEN_DIR
+        expectGoldenIn(QV_GOLDEN_DIR, name, text);
+#else
+        expectGoldenIn("", name, text);
+#endif
+    }
+    void expectGoldenIn(const std::string& dir, const std::string& name, const std::string& text);
     SlCpuConf& cpu() { return *sym<SlCpuConf>("xCpuConf"); }
 
     // ---- notifications and system journals ----
