@@ -17,7 +17,18 @@ struct ModeCase {
     const char* after;
 };
 
-class FirstMode : public Notify, public ::testing::WithParamInterface<ModeCase> {};
+// The interim default connection records its call; the WAN add, once built, adds the connection's
+// IP interface to the reply.
+class FirstMode : public Notify, public ::testing::WithParamInterface<ModeCase> {
+protected:
+    bool defaultConnCreated(const Reply& reply, const char* mode, size_t calls = 1)
+    {
+        size_t n = 0;
+        for (const std::string& p : pendingCalls()) n += p == std::string("sl_createDefConn ") + mode + " 111" ? 1 : 0;
+        for (const auto& o : reply) n += o.name == "Device.IP.Interface." && o.oper == 1u ? 1 : 0;
+        return n == calls;
+    }
+};
 
 TEST_P(FirstMode, RegistersTheModeAndCreatesItsDefaultConnection)
 {
@@ -27,11 +38,7 @@ TEST_P(FirstMode, RegistersTheModeAndCreatesItsDefaultConnection)
     qvtest::Outcome out;
     const std::string log = logOf([&] { out = notify(kRegistration, wanRecord(c.mode, "eth1", kWanL1)); });
     EXPECT_EQ(out.result, 0);
-    const std::vector<std::string> pending = pendingCalls();
-    const bool called = !pending.empty() && pending[0] == std::string("sl_createDefConn ") + c.mode + " 111";
-    // Once the WAN add is built its call shows in the UCI sections instead (see defconn_test.cpp).
-    if (c.defaultConn && pending.empty()) GTEST_SKIP() << "sl_createDefConn is no longer interim";
-    EXPECT_EQ(called, c.defaultConn) << (pending.empty() ? "" : pending[0]);
+    EXPECT_EQ(defaultConnCreated(out.reply, c.mode), c.defaultConn);
     ASSERT_FALSE(out.reply.empty());
     EXPECT_EQ(out.reply.back().name, "Device.X_KOMBEX_COM_NwHardware.");
     EXPECT_EQ(out.reply.back().params, (Params{{"RegisteredWANModes", c.after}}));
@@ -49,6 +56,15 @@ INSTANTIATE_TEST_SUITE_P(Table, FirstMode,
                                            ModeCase{"InsideAnotherMode", "ETH", "ETH2", true, "ETH2,ETH"},
                                            ModeCase{"PartOfAnotherMode", "TM", "PTM", true, "PTM,TM"}),
                          [](const ::testing::TestParamInfo<ModeCase>& i) { return std::string(i.param.name); });
+
+TEST_F(FirstMode, ASecondGroupOfTheModeFindsItRegistered)
+{
+    inventory();
+    auto out = notify(kRegistration, wanRecord("PTM", "ptm0", "Device.DSL.Line.1.") +
+                                         wanRecord("PTM", "ptm1", "Device.DSL.Line.2."));
+    EXPECT_TRUE(defaultConnCreated(out.reply, "PTM", 1));
+    EXPECT_EQ(qvtest::all(out.reply, "Device.X_KOMBEX_COM_NwHardware."), (Params{{"RegisteredWANModes", "PTM"}}));
+}
 
 TEST_F(Notify, AFullModeListIsNotCut)
 {
@@ -102,23 +118,24 @@ protected:
 TEST_F(RegisteredMode, CreatesMissingEntriesAndBringsThemUp)
 {
     iface("1", "eth1", kWanL1);
-    iface("2", "eth1_wan2", kWanL1);
-    iface("3", "br-lan", kLanL1, "false");
-    iface("4", "eth3", "Device.Ethernet.Interface.6.");
+    iface("2", "eth1_down", kWanL1, "false");  // not upstream: no entry
+    iface("3", "eth1_wan3", kWanL1);
+    iface("4", "br-lan", kLanL1, "false");
+    iface("5", "eth3", "Device.Ethernet.Interface.6.");
     auto out = notify(kRegistration, wanRecord("ETH", "eth1", kWanL1));
     EXPECT_EQ(out.result, 0);
     auto e = entries(out.reply);
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0]->oper, 1u);
-    EXPECT_EQ(e[0]->params, (Params{{"ConnectionName", "eth1_wan2"}, {"UciSection", "wan2"},
-                                    {"BaseInterfaceName", "eth1"}, {"ConnInterfaceName", "eth1_wan2"},
+    EXPECT_EQ(e[0]->params, (Params{{"ConnectionName", "eth1_wan3"}, {"UciSection", "wan3"},
+                                    {"BaseInterfaceName", "eth1"}, {"ConnInterfaceName", "eth1_wan3"},
                                     {"ConnMode", "ETH"}, {"AddressType", "DHCP"}}));
     // Both connections of the group are brought up in the same call.
     const std::string net = network();
     EXPECT_TRUE(has(net, "config interface 'wan1'")) << net;
-    EXPECT_TRUE(has(net, "config interface 'wan2'")) << net;
-    EXPECT_FALSE(has(net, "'wan4'")) << net;
-    EXPECT_EQ(dbValue("Device.X_KOMBEX_COM_NwHardware.WANConnection.2.", "UciSection"), "wan2");
+    EXPECT_TRUE(has(net, "config interface 'wan3'")) << net;
+    EXPECT_FALSE(has(net, "'wan2'")) << net;
+    EXPECT_EQ(dbValue("Device.X_KOMBEX_COM_NwHardware.WANConnection.2.", "UciSection"), "wan3");
     EXPECT_EQ(dbValue("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries"), "2");
     EXPECT_TRUE(pendingCalls().empty());
 }

@@ -90,8 +90,8 @@ TEST_F(Registration, LanAndWanGroupsOfOneNotification)
     auto again = notify(kRegistration, group("LAN", "eth0_1", "ETH", kLanL1, {{"Bond", "false"}}) +
                                            wanRecord("ETH", "eth1", kWanL1));
     EXPECT_EQ(again.result, 0);
-    EXPECT_TRUE(again.reply.empty()) << again.reply.size() << " " << again.reply[0].name;
-    EXPECT_TRUE(host.uciCommits.empty()) << commits()[0];
+    EXPECT_TRUE(again.reply.empty()) << again.reply.size();
+    EXPECT_EQ(commits(), std::vector<std::string>{});
     EXPECT_TRUE(newPending().empty());
     EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.2."), nullptr) << "no second stack for a stored group";
 }
@@ -110,16 +110,23 @@ TEST_F(Registration, WithoutATypeNothingButAnEmptyReply)
 TEST_F(Registration, OnlyTrueSurvivesAsBond)
 {
     inventory({{"RegisteredWANModes", "ETH"}});
-    auto out = notify(kRegistration, wanRecord("ETH", "eth1", kWanL1, {{"Bond", "1"}, {"BondMembers", "eth2 eth3"}}));
-    EXPECT_EQ(qvtest::value(out.reply, "Device.X_KOMBEX_COM_NwHardware.WANGroup.", "Bond"), "false");
-    // Written as a plain interface, not as a bond.
+    auto out = notify(kRegistration, wanRecord("ETH", "eth1", kWanL1, {{"Bond", "1"}, {"BondMembers", "eth2 eth3"}}) +
+                                         group("WAN", "eth4", "ETH", "Device.Ethernet.Interface.6.") +
+                                         group("LAN", "eth0_1", "ETH", kLanL1, {{"Bond", "TRUE"}}));
+    Params bonds;
+    for (const auto& o : out.reply)
+        if (o.name.find("Group.") != std::string::npos) bonds.emplace_back(param(&o, "InterfaceName"), param(&o, "Bond"));
+    EXPECT_EQ(bonds, (Params{{"eth0_1", "false"}, {"eth1", "false"}, {"eth4", "false"}}));
+    // Written as plain interfaces, not as bonds.
     EXPECT_TRUE(has(network(), "config interface 'iface_eth1'")) << network();
     EXPECT_EQ(zuq(), "");
 }
 
 TEST_F(Registration, TwoLanGroupsTwoStacksOneBringUp)
 {
-    inventory();
+    // A stored LAN connection the data model does not hold.
+    inventory({{"LANConnectionNumberOfEntries", "1"}});
+    lanConn(1, "br-lan", "lan");
     qvtest::Outcome out;
     const std::string log = logOf([&] {
         // The first group's link is down: the LAN connections come up all the same.
@@ -145,6 +152,9 @@ TEST_F(Registration, TwoLanGroupsTwoStacksOneBringUp)
     EXPECT_TRUE(has(log, "Bring up connection for Mode ETH")) << log;
     EXPECT_TRUE(has(log, "libquorvel{sl_initConn, ")) << log;
     EXPECT_TRUE(has(log, "bNewConnGroup:1 bL1Enabled:1 bL1LinkEnabled:1")) << log;
+    EXPECT_TRUE(has(log, "[CRITICAL] libquorvel{sl_initConn, ")) << log;
+    EXPECT_TRUE(has(log, "Not able to bring up lan [br-lan]")) << log;
+    EXPECT_FALSE(has(log, "operator()")) << "lines carry the function's name";
 }
 
 // One stored group against one new record.
@@ -156,6 +166,7 @@ struct ReRegCase {
     const char* oper;        // reply object: "" none, "ADD", "MODIFY"
     std::vector<std::string> commits;
     bool broughtUp;
+    const char* logLine = "";  // a line the handling must log
 };
 
 class ReRegistration : public Notify, public ::testing::WithParamInterface<ReRegCase> {};
@@ -175,6 +186,7 @@ TEST_P(ReRegistration, ComparesWithTheStoredGroup)
     const std::string log = logOf([&] { out = notify(kRegistration, record); });
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(has(log, "Bring up connection for Mode ETH"), c.broughtUp) << log;
+    EXPECT_TRUE(has(log, c.logLine)) << log;
 
     const std::string table = c.lan ? "Device.X_KOMBEX_COM_NwHardware.LANGroup." : "Device.X_KOMBEX_COM_NwHardware.WANGroup.";
     const ReplyObj* added = qvtest::find(out.reply, table);
@@ -207,13 +219,15 @@ const std::string kLanDel = "network: [delete network.iface_eth0_1]";
 INSTANTIATE_TEST_SUITE_P(
     Table, ReRegistration,
     ::testing::Values(
-        ReRegCase{"WanIdentical", false, {}, {}, "", {}, false},
+        ReRegCase{"WanIdentical", false, {}, {}, "", {}, false,
+                  "No new information found in this Interface Registration Notification"},
         ReRegCase{"WanLinkChanged", false, {{"LinkEnable", "false"}}, {}, "MODIFY", {kWanDel, kWanAdd}, true},
         ReRegCase{"WanL1Changed", false, {}, {{"L1ObjectName", "Device.Ethernet.Interface.6."}}, "MODIFY",
                   {kWanDel, "network: [add network.iface_eth1=interface ifname='eth1' macaddr='00:00:5e:00:53:01' "
                             "rps='0' xps='0']"},
                   true},
-        ReRegCase{"WanDisabled", false, {}, {{"Enable", "false"}}, "MODIFY", {kWanDel}, true},
+        ReRegCase{"WanDisabled", false, {}, {{"Enable", "false"}}, "MODIFY", {kWanDel}, true,
+                  "Disabled Connection Mode[ETH]; Not adding Interface UCI Section"},
         ReRegCase{"WanLinkDown", false, {}, {{"LinkEnable", "0"}}, "MODIFY", {kWanDel}, true},
         ReRegCase{"WanProtosChanged", false, {}, {{"Protos", "IPv4,IPv6"}}, "MODIFY", {kWanDel, kWanAdd}, true},
         // Protos count only against the group of the same mode.
@@ -221,6 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReRegCase{"WanNewInterface", false, {}, {{"Ifname", "eth2"}}, "ADD",
                   {"network: [add network.iface_eth2=interface ifname='eth2' macaddr='00:00:5e:00:53:01' rps='0' "
                    "xps='0']"},
+                  true},
+        ReRegCase{"WanNewEnabledByOne", false, {}, {{"Ifname", "eth2"}, {"Enable", "1"}}, "ADD",
+                  {"network: [add network.iface_eth2=interface ifname='eth2' macaddr='00:00:5e:00:53:01' rps='0' "
+                   "xps='0']"},
+                  true},
+        // The changed value is seen by the section written in the same notification.
+        ReRegCase{"WanMacvlanTurnedOn", false, {}, {{"MACVLAN", "true"}}, "MODIFY",
+                  {kWanDel, "network: [add network.iface_eth1=interface ifname='eth1' macaddr='02:00:5e:00:53:01' "
+                            "rps='0' xps='0']"},
                   true},
         ReRegCase{"WanNewDisabled", false, {}, {{"Ifname", "eth2"}, {"Enable", "false"}}, "ADD", {}, true},
         // The LAN connections come up on every registration.
@@ -243,7 +266,7 @@ TEST_F(Registration, EveryGroupStartsWithFreshFlags)
     storedWan(1, "ETH", "eth1", kWanL1);
     auto out = notify(kRegistration, wanRecord("ETH", "eth1", kWanL1) +
                                          wanRecord("PTM", "ptm0", "Device.DSL.Line.1."));
-    ASSERT_EQ(out.reply.size(), 1u) << out.reply[1].name;
+    ASSERT_EQ(out.reply.size(), 1u);
     EXPECT_EQ(out.reply[0].name, "Device.X_KOMBEX_COM_NwHardware.WANGroup.");
     EXPECT_EQ(out.reply[0].oper, 1u);
     EXPECT_EQ(param(&out.reply[0], "InterfaceName"), "ptm0");
@@ -252,6 +275,18 @@ TEST_F(Registration, EveryGroupStartsWithFreshFlags)
     EXPECT_EQ(dbValue("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", "InterfaceName"), "eth1");
     EXPECT_EQ(commits(), (std::vector<std::string>{"network: [add network.iface_ptm0=interface ifname='ptm0' "
                                                    "macaddr='00:00:5e:00:53:01' rps='0' xps='0']"}));
+}
+
+TEST_F(Registration, EveryLanGroupStartsWithFreshFlags)
+{
+    inventory({{"LANGroupNumberOfEntries", "1"}});
+    storedLan(1, "eth0_1", kLanL1);
+    auto out = notify(kRegistration, group("LAN", "eth0_1", "ETH", kLanL1, {{"Bond", "false"}}) +
+                                         group("LAN", "eth0_2", "ETH", "Device.Ethernet.Interface.2."));
+    ASSERT_EQ(out.reply.size(), 4u) << "the new group and its stack, nothing for the stored one";
+    EXPECT_EQ(out.reply[0].name, "Device.X_KOMBEX_COM_NwHardware.LANGroup.");
+    EXPECT_EQ(param(&out.reply[0], "InterfaceName"), "eth0_2");
+    EXPECT_EQ(param(&out.reply[1], "Name"), "eth0_2");
 }
 
 TEST_F(Registration, AStoredGroupOfAnotherModeIsNotModifiedUnderNoName)

@@ -95,6 +95,19 @@ TEST_F(Sections, APlainAtmGroupLeavesUciAlone)
     EXPECT_EQ(macJournalCount("mac: get"), 0u);
 }
 
+TEST_F(Sections, TheWriterChecksNamesItself)
+{
+    inventory();
+    auto addRem = FN(sl_addRemInterfaceUCISection);
+    ConnGrpInfo g = record("WAN", "eth1 ;x", "ETH");
+    std::string log = logOf([&] {
+        for (uint32_t op : {1u, 2u}) addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, op);
+    });
+    EXPECT_TRUE(has(log, "[ERROR] libquorvel{sl_addRemInterfaceUCISection, ")) << log;
+    EXPECT_TRUE(host.uciCommits.empty());
+    EXPECT_EQ(macJournalCount("mac: get"), 0u);
+}
+
 class Bonds : public Notify {
 protected:
     void SetUp() override
