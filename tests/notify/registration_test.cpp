@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "notify_fixture.h"
+#include "sl_ifacereg.h"
 
 namespace {
 
@@ -348,6 +349,41 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"BondSection", wanRecord("A-B", "bond0", kWanL1, {{"Bond", "true"}, {"BondMembers", "eth1"}}),
                  "Invalid UCI section name [A-B1]"}),
     [](const ::testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Registration, EveryAllocationFailureLeavesNothingBehind)
+{
+    inventory({{"RegisteredWANModes", "ETH"}});
+    storedWan(1, "ETH", "eth1", kWanL1, {{"LinkEnable", "false"}});
+    set("Device.X_KOMBEX_COM_NwHardware.", "WANGroupNumberOfEntries", "1");
+    auto handler = FN(sl_handleIfaceRegistration);
+    // A LAN group with its stack, a changed WAN group, a new bonded one.
+    const Params params = group("LAN", "eth0_1", "ETH", kLanL1) + wanRecord("ETH", "eth1", kWanL1) +
+                          wanRecord("PTM", "ptm0", "Device.DSL.Line.1.", {{"Bond", "true"}, {"BondMembers", "a b"}});
+    bool completed = false;
+    for (long k = 0; k < 400 && !completed; k++) {
+        std::string err;
+        SlData sd{};
+        sd.unSlId = 1;
+        sd.unOps = SL_OP_NOTIFY;
+        sd.unNotifyId = kRegistration;
+        sd.pxObjList = pravex::buildObjList(host, {}, err);
+        sd.pxNotifyParams = pravex::buildParamList(params);
+        ObjList* request = sd.pxObjList;
+        const long before = varn_liveBlocks();
+        varn_failAfter(k);
+        const int rc = handler(&sd);
+        varn_failAfter(-1);
+        EXPECT_TRUE(rc == 0 || rc == -1) << k;
+        if (sd.pxObjList != request) {
+            completed = rc == 0 && varn_objCount(sd.pxObjList) >= 6;
+            varn_delObj(sd.pxObjList, 4, 3);
+        }
+        EXPECT_EQ(varn_liveBlocks(), before) << "after failing allocation " << k;
+        varn_delObj(request, 4, 3);
+        varn_delParam(sd.pxNotifyParams, 4);
+    }
+    EXPECT_TRUE(completed) << "the registration completes once allocations succeed";
+}
 
 class ModeChange : public Notify {
 protected:
