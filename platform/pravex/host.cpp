@@ -664,6 +664,11 @@ std::vector<std::string> applyReply(Host& host, ObjList* reply)
                 }
                 real = parent + std::to_string(maxInst + 1) + ".";
                 if (!tablePath) aliases[name] = real;
+                // Named by its table path with an Alias value: later values may name it by that alias.
+                if (tablePath)
+                    for (VarnLink* pl = o->xParamAnchor.pxNext; pl != &o->xParamAnchor; pl = pl->pxNext)
+                        if (strcmp(VARN_PARAM_OF(pl)->sParamName, "Alias") == 0 && VARN_PARAM_OF(pl)->sParamValue[0])
+                            aliases[parent + VARN_PARAM_OF(pl)->sParamValue + "."] = real;
             }
             DbObject* target = addObject(host, real, err);
             if (target != nullptr && !tablePath && !isNumber(last))

@@ -111,9 +111,10 @@ int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwH
     char name[kText];
     char section[kText];
     uint8_t found = 0;
+    const char* fn = __func__;
     auto afterEntry = [&](int32_t rc) {
-        if (rc != 0) SL_CRIT("Not able to bring up %s [%s]", section, name);
-        if (!found) SL_ERR("Connection %s not found in configuration", name);
+        if (rc != 0) SL_LOG_AS(SL_LOG_CRITICAL, fn, "Not able to bring up %s [%s]", section, name);
+        if (!found) SL_LOG_AS(SL_LOG_ERROR, fn, "Connection %s not found in configuration", name);
     };
 
     if (strcmp(pxConnGrpInfo->sType, "LAN") == 0) {

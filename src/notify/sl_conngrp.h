@@ -20,7 +20,7 @@ typedef struct ConnGrpInfo {
     char sL1ObjectName[SL_CONNGRP_TEXT];
     char sMACVLAN[SL_CONNGRP_TEXT];
     char sBond[SL_CONNGRP_TEXT];
-    char sProtocols[SL_CONNGRP_TEXT];
+    char sProtos[SL_CONNGRP_TEXT];
     struct ConnGrpInfo* pxNext;
 } ConnGrpInfo;
 

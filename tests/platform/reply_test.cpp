@@ -96,3 +96,27 @@ TEST_F(HostFixture, ChangesWaitingForActivationAreStored)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HostFixture, AnAddByTablePathIsNamedByItsAliasInLaterValues)
+{
+    std::string err;
+    ObjList* reply = pravex::buildObjList(
+        host,
+        {{"Device.Ethernet.Link.", VARN_OBJ_ADD, {{"Alias", "cpe-SL-EthernetLink-7"}, {"Name", "eth0_1"}}},
+         {"Device.IP.Interface.", VARN_OBJ_ADD,
+          {{"Alias", "cpe-SL-IPInterface-7"}, {"LowerLayers", "Device.Ethernet.Link.cpe-SL-EthernetLink-7."}}},
+         {"Device.Routing.Router.1.IPv4Forwarding.", VARN_OBJ_ADD,
+          {{"Interface", "Device.IP.Interface.cpe-SL-IPInterface-7."}}}},
+        err);
+    ASSERT_NE(reply, nullptr) << err;
+    pravex::applyReply(host, reply);
+    varn_delObj(reply, 4, 3);
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.1.")->param("LowerLayers")->value,
+              "Device.Ethernet.Link.1.");
+    EXPECT_EQ(pravex::findObject(host, "Device.Routing.Router.1.IPv4Forwarding.1.")->param("Interface")->value,
+              "Device.IP.Interface.1.");
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The interface sections of registered groups: plain "iface_" sections and their MAC addresses,
+// bonds with their member lists and the packet-acceleration entry.
+#include <cstring>
+
+#include "mirel.h"
+#include "notify_fixture.h"
+#include "sl_ifacesect.h"
+
+namespace {
+
+using namespace nt;
+using qvtest::has;
+
+class Sections : public Notify {};
+
+struct MacCase {
+    const char* name;
+    const char* type;
+    const char* macvlan;        // the group's MACVLAN
+    const char* systemMacvlan;  // MACVLANEnable of the inventory
+    const char* expected;       // the section's commit
+};
+
+class MacAddresses : public Notify, public ::testing::WithParamInterface<MacCase> {};
+
+TEST_P(MacAddresses, LocalForLanAndMacvlanGlobalOtherwise)
+{
+    const MacCase& c = GetParam();
+    inventory({{"MACVLANEnable", c.systemMacvlan}, {"RegisteredWANModes", "ETH"}});
+    const bool lan = strcmp(c.type, "LAN") == 0;
+    const Params record = lan ? group("LAN", "eth9", "ETH", kLanL1, {{"MACVLAN", c.macvlan}})
+                              : wanRecord("ETH", "eth9", kWanL1, {{"MACVLAN", c.macvlan}});
+    notify(kRegistration, record);
+    ASSERT_GE(commits().size(), 1u);
+    EXPECT_EQ(commits()[0], c.expected);
+}
+
+const char* const kLocal = "network: [add network.iface_eth9=interface ifname='eth9' macaddr='02:00:5e:00:53:01' "
+                           "rps='0' xps='0']";
+const char* const kGlobal = "network: [add network.iface_eth9=interface ifname='eth9' macaddr='00:00:5e:00:53:01' "
+                            "rps='0' xps='0']";
+
+INSTANTIATE_TEST_SUITE_P(Table, MacAddresses,
+                         ::testing::Values(MacCase{"Lan", "LAN", "false", "true", kLocal},
+                                           MacCase{"WanMacvlan", "WAN", "true", "true", kLocal},
+                                           MacCase{"WanMacvlanSwitchedOff", "WAN", "true", "false", kGlobal},
+                                           MacCase{"WanPlain", "WAN", "false", "true", kGlobal}),
+                         [](const ::testing::TestParamInfo<MacCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Sections, AnEmptyPoolGivesNoMacaddrOption)
+{
+    inventory({{"RegisteredWANModes", "ETH"}});
+    ASSERT_EQ(mirel_stub_configure(R"({"macPool": {"dry": true}})"), 0);
+    std::string log = logOf([&] { notify(kRegistration, wanRecord("ETH", "eth1", kWanL1)); });
+    ASSERT_GE(commits().size(), 1u);
+    EXPECT_EQ(commits()[0], "network: [add network.iface_eth1=interface ifname='eth1' rps='0' xps='0']");
+    EXPECT_TRUE(has(log, "[ERROR] libquorvel{sl_addRemInterfaceUCISection, ")) << log;
+    EXPECT_TRUE(has(log, "Fetching Next MacAddress Failed !!!! will use random Macaddress for eth1")) << log;
+}
+
+ConnGrpInfo record(const char* type, const char* ifname, const char* mode)
+{
+    ConnGrpInfo g{};
+    strcpy(g.sType, type);
+    strcpy(g.sIfname, ifname);
+    strcpy(g.sMode, mode);
+    strcpy(g.sL1ObjectName, kWanL1);
+    strcpy(g.sBond, "false");
+    return g;
+}
+
+TEST_F(Sections, WithoutCpuSteeringNoRpsOrXps)
+{
+    inventory();
+    auto addRem = FN(sl_addRemInterfaceUCISection);
+    ConnGrpInfo g = record("WAN", "eth1", "ETH");
+    cpu().enable = 0;
+    addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, 1);
+    cpu().enable = 1;
+    addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, 2);
+    EXPECT_EQ(commits(), (std::vector<std::string>{
+                             "network: [add network.iface_eth1=interface ifname='eth1' macaddr='00:00:5e:00:53:01']",
+                             "network: [delete network.iface_eth1]"}));
+    // Removing the section keeps the address in the pool.
+    EXPECT_EQ(macJournalCount("mac: remove"), 0u);
+}
+
+TEST_F(Sections, APlainAtmGroupLeavesUciAlone)
+{
+    inventory();
+    auto addRem = FN(sl_addRemInterfaceUCISection);
+    ConnGrpInfo g = record("WAN", "atm", "ATM");
+    for (uint32_t op : {1u, 2u}) addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, op);
+    EXPECT_TRUE(host.uciCommits.empty());
+    EXPECT_EQ(macJournalCount("mac: get"), 0u);
+}
+
+TEST_F(Sections, TheWriterChecksNamesItself)
+{
+    inventory();
+    auto addRem = FN(sl_addRemInterfaceUCISection);
+    ConnGrpInfo g = record("WAN", "eth1 ;x", "ETH");
+    std::string log = logOf([&] {
+        for (uint32_t op : {1u, 2u}) addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, op);
+    });
+    EXPECT_TRUE(has(log, "[ERROR] libquorvel{sl_addRemInterfaceUCISection, ")) << log;
+    EXPECT_TRUE(host.uciCommits.empty());
+    EXPECT_EQ(macJournalCount("mac: get"), 0u);
+}
+
+class Bonds : public Notify {
+protected:
+    void SetUp() override
+    {
+        Notify::SetUp();
+        inventory({{"RegisteredWANModes", "ETH"}});
+        writeFile("etc/config/network",
+                  "config interface 'lan'\n\toption type 'bridge'\n\toption ifname 'eth0_1 eth0_2 eth0_3 eth0_10'\n\n"
+                  "config interface 'wan'\n\toption ifname 'eth1 eth2'\n\n"
+                  "config interface 'iface_eth0_1'\n\toption ifname 'eth0_1'\n\n"
+                  "config interface 'iface_eth0_2'\n\toption ifname 'eth0_2'\n\n"
+                  "config interface 'iface_eth0_10'\n\toption ifname 'eth0_10'\n\n"
+                  "config interface 'iface_eth1'\n\toption ifname 'eth1'\n");
+    }
+    std::string files() const { return transcript() + "== etc/config/zuq\n" + zuq(); }
+};
+
+TEST_F(Bonds, ABondedLanGroupAndItsRemoval)
+{
+    const Params bond = group("LAN", "bond0", "ETH", kLanL1, {{"Bond", "true"}, {"BondMembers", "eth0_1 eth0_2"}});
+    auto out = notify(kRegistration, bond);
+    EXPECT_EQ(out.result, 0);
+    // Whole members leave the "lan" list (eth0_10 stays); every member's own section goes.
+    expectGolden("bond_lan.txt", files());
+    EXPECT_EQ(macJournalCount("mac: get"), 0u) << "a bond takes no address of its own";
+
+    host.uciTrace.clear();
+    host.uciCommits.clear();
+    notify(kRegistration, bond + Params{{"Enable", "false"}});
+    // The bond interface and its acceleration entry go; the members and lists stay as they are.
+    expectGolden("bond_lan_removed.txt", files());
+}
+
+TEST_F(Bonds, ABondedWanGroupEmptiesTheWanList)
+{
+    notify(kRegistration, wanRecord("ETH", "bond1", kWanL1, {{"Bond", "true"}, {"BondMembers", "eth1 eth2"}}));
+    const std::string net = network();
+    EXPECT_TRUE(has(net, "config interface 'ETH1'\n\toption ifname 'eth1 eth2'\n\toption proto 'bonding'\n"
+                         "\toption slaves 'eth1 eth2'\n\toption bonding_policy 'balance-xor'\n"
+                         "\toption ipaddr '0.0.0.0'\n\toption netmask '255.255.255.0'\n\toption type 'ETH'\n"))
+        << net;
+    EXPECT_TRUE(has(net, "config interface 'wan'\n\n")) << "an emptied list loses its option\n" << net;
+    EXPECT_TRUE(has(net, "option ifname 'eth0_1 eth0_2 eth0_3 eth0_10 '")) << net;
+    EXPECT_FALSE(has(net, "iface_eth1'")) << net;
+    EXPECT_EQ(zuq(), "config zuq 'bond'\n\toption type 'bond'\n\toption ifname 'bonding-ETH1'\n"
+                     "\toption bondslave 'eth1'\n\toption mode 'wan'\n\toption status '1'\n");
+}
+
+TEST_F(Bonds, RemovingABondKeepsAnotherBondsEntry)
+{
+    writeFile("etc/config/zuq", "config zuq 'bond'\n\toption type 'bond'\n\toption ifname 'bonding-PTM1'\n");
+    auto addRem = FN(sl_addRemInterfaceUCISection);
+    ConnGrpInfo g = record("LAN", "bond0", "ETH");
+    strcpy(g.sBond, "true");
+    strcpy(g.sBondMembers, "eth0_1 eth0_2");
+    addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, 2);
+    EXPECT_TRUE(has(zuq(), "bonding-PTM1")) << zuq();
+    // The record is read, never cut.
+    addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, 1);
+    EXPECT_STREQ(g.sBondMembers, "eth0_1 eth0_2");
+}
+
+}  // namespace
