@@ -1,4 +1,5 @@
 // The host's database reads (slot 5) and whole-object fetches (slot 0).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,17 +131,72 @@ TEST_F(Slot5, FiltersKeepOnlyTheNamedParameters)
 
 TEST_F(Slot5, SeveralGroupsComeInCallOrder)
 {
-    EXPECT_EQ(pravex::slotGetValueFromDb(list, info, "Device.X_KOMBEX_COM_NwHardware.", SL_DB_MODE_OBJECT,
-                                         "Device.IP.Interface.2.", SL_DB_MODE_FILTER, "Name", SL_DB_ANY,
-                                         "Device.IP.Interface.1.IPv4Address.1.", SL_DB_MODE_OBJECT, "IPAddress",
-                                         SL_DB_ANY, (const char*)nullptr),
+    // Filter groups follow one another after their pairs; a whole-subtree group ends the call.
+    EXPECT_EQ(pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.2.", SL_DB_MODE_FILTER, "Name", SL_DB_ANY,
+                                         "Device.IP.Interface.1.IPv4Address.1.", SL_DB_MODE_FILTER, "IPAddress",
+                                         SL_DB_ANY, "Device.X_KOMBEX_COM_NwHardware.", SL_DB_MODE_OBJECT,
+                                         (const char*)nullptr),
               0);
     std::vector<Obj> got = dump(list);
-    EXPECT_EQ(namesOf(got), (std::vector<std::string>{"Device.X_KOMBEX_COM_NwHardware.",
-                                                      "Device.X_KOMBEX_COM_NwHardware.WANGroup.1",
-                                                      "Device.IP.Interface.2.", "Device.IP.Interface.1.IPv4Address.1."}));
-    EXPECT_EQ(got[2].params, std::vector<std::string>{"Name"});
-    EXPECT_EQ(got[3].params, std::vector<std::string>{"IPAddress"});
+    EXPECT_EQ(namesOf(got), (std::vector<std::string>{"Device.IP.Interface.2.", "Device.IP.Interface.1.IPv4Address.1.",
+                                                      "Device.X_KOMBEX_COM_NwHardware.",
+                                                      "Device.X_KOMBEX_COM_NwHardware.WANGroup.1"}));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].params, std::vector<std::string>{"Name"});
+    EXPECT_EQ(got[1].params, std::vector<std::string>{"IPAddress"});
+    EXPECT_GT(got[2].params.size(), 1u) << "the subtree group carries whole objects";
+    EXPECT_TRUE(host.unexpectedSlots.empty());
+}
+
+// A read the daemon would not serve as meant: refused, nothing read, recorded as unexpected.
+TEST_F(Slot5, CallsOutOfShapeAreUnexpectedAndReadNothing)
+{
+    const char* const P = "Device.IP.Interface.";
+    const char* const N = nullptr;
+    struct {
+        const char* what;  // in the record
+        std::function<int(ObjList*, char*)> read;
+    } const cases[] = {
+        {"mode 4: variable part is not a single null pointer",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_OBJECT, "Name", SL_DB_ANY, N); }},
+        {"mode 4: variable part is not a single null pointer",
+         [&](ObjList* l, char* i) {
+             return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_OBJECT, "Device.IP.Interface.2.", SL_DB_MODE_FILTER,
+                                               "Name", SL_DB_ANY, N);
+         }},
+        {"mode 256: no (name, value) pair",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_FILTER, N); }},
+        {"mode 256: parameter \"Name\" without a value",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_FILTER, "Name", N); }},
+        {"\"Device.IP.\" mode 256: no (name, value) pair",
+         [&](ObjList* l, char* i) {
+             return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_FILTER, "Name", SL_DB_ANY, "Device.IP.",
+                                               SL_DB_MODE_FILTER, N);
+         }},
+        {"mode 0: not a read mode", [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, 0u, N); }},
+        {"mode 260: not a read mode",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_FILTER | SL_DB_MODE_OBJECT, "Name", SL_DB_ANY, N); }},
+        {"no object path",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, N, SL_DB_MODE_OBJECT, N); }},
+        {"no information buffer",
+         [&](ObjList* l, char*) { return pravex::slotGetValueFromDb(l, nullptr, P, SL_DB_MODE_OBJECT, N); }},
+        {"information buffer not zeroed (byte 259)",
+         [&](ObjList* l, char* i) {
+             i[SL_DB_INFO_SIZE - 1] = 'x';
+             return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_OBJECT, N);
+         }},
+        {"no object list",
+         [&](ObjList*, char* i) { return pravex::slotGetValueFromDb(nullptr, i, P, SL_DB_MODE_OBJECT, N); }},
+    };
+    for (const auto& c : cases) {
+        char buf[SL_DB_INFO_SIZE] = {};
+        EXPECT_NE(c.read(list, buf), 0) << c.what;
+        EXPECT_TRUE(dump(list).empty()) << c.what;
+        ASSERT_EQ(host.unexpectedSlots.size(), 1u) << c.what;
+        EXPECT_NE(host.unexpectedSlots[0].find(c.what), std::string::npos) << host.unexpectedSlots[0];
+        EXPECT_EQ(host.unexpectedSlots[0].rfind("slot 5: ", 0), 0u) << host.unexpectedSlots[0];
+        host.unexpectedSlots.clear();
+    }
 }
 
 TEST_F(Slot5, FetchFillsNameOnlyObjectsWithWhatLiesBelow)
@@ -157,6 +213,20 @@ TEST_F(Slot5, FetchFillsNameOnlyObjectsWithWhatLiesBelow)
     char out[128] = "";
     EXPECT_EQ(varn_getValue(list, 11, 2, 18, out), 0);
     EXPECT_STREQ(out, "eth1");
+}
+
+TEST_F(Slot5, FetchWithoutItsZeroedInformationBufferIsUnexpected)
+{
+    varn_addObjList(list, "Device.IP.Interface.2.", 0, 0, VARN_OBJ_FETCH, 0);
+    char used[SL_DB_INFO_SIZE] = {};
+    used[100] = 1;
+    for (char* inf : {static_cast<char*>(nullptr), used}) {
+        EXPECT_NE(pravex::slotGetDbObjects(&list, inf), 0);
+        EXPECT_EQ(varn_paramCount(&VARN_OBJ_OF(list->xLink.pxNext)->xParamAnchor), 0u) << "nothing fetched";
+        ASSERT_EQ(host.unexpectedSlots.size(), 1u);
+        EXPECT_EQ(host.unexpectedSlots[0].rfind("slot 0: ", 0), 0u) << host.unexpectedSlots[0];
+        host.unexpectedSlots.clear();
+    }
 }
 
 }  // namespace
