@@ -30,11 +30,30 @@ extern const uint32_t notify[14] = {13, 14, 70, 72, 92, 97, 98,
 extern int (*const pxNwSlExports[4])(const char*, const char*, char*) = {
     service, service, service, service};
 extern const void* const depends[1] = {nullptr};
-// Fourteen pointer-wide words, in the daemon's order.
+// Fourteen pointer-wide words, in the daemon's order; built also with the record cut short
+// (QV_RECORD_SHORT) or with the exports and depends words exchanged (QV_RECORD_SWAPPED).
+#if defined(QV_RECORD_SHORT)
+extern const uintptr_t _sl_id[13] = {
+#else
 extern const uintptr_t _sl_id[14] = {
-    reinterpret_cast<uintptr_t>("sl_network"), 1, reinterpret_cast<uintptr_t>(pxNwSlExports),
-    reinterpret_cast<uintptr_t>(supported), 64, reinterpret_cast<uintptr_t>(depends), 0, 0, 0, 0, 0,
-    reinterpret_cast<uintptr_t>(notify), 14, 0};
+#endif
+    reinterpret_cast<uintptr_t>("sl_network"), 1,
+#if defined(QV_RECORD_SWAPPED)
+    reinterpret_cast<uintptr_t>(depends),
+#else
+    reinterpret_cast<uintptr_t>(pxNwSlExports),
+#endif
+    reinterpret_cast<uintptr_t>(supported), 64,
+#if defined(QV_RECORD_SWAPPED)
+    reinterpret_cast<uintptr_t>(pxNwSlExports),
+#else
+    reinterpret_cast<uintptr_t>(depends),
+#endif
+    0, 0, 0, 0, 0, reinterpret_cast<uintptr_t>(notify), 14,
+#if !defined(QV_RECORD_SHORT)
+    0
+#endif
+};
 
 void sl_network_handler(SlToCall* t, SlData* sd)
 {

@@ -152,4 +152,22 @@ TEST(Registration, TheRecordIsReadByPositionAndEveryWordChecked)
     }
 }
 
+TEST(Registration, ALibraryIsLoadedOnlyWithTheWholeRecordInOrder)
+{
+    struct {
+        const char* library;
+        const char* error;
+    } const cases[] = {
+        {QV_FAULTY_LIBRARY, ""},
+        {QV_SHORT_RECORD_LIBRARY, "_sl_id: not fourteen words"},
+        {QV_SWAPPED_RECORD_LIBRARY, "_sl_id: empty export slot"},
+    };
+    for (const auto& c : cases) {
+        pravex::Host h;
+        EXPECT_EQ(pravex::loadLibrary(h, c.library), c.error) << c.library;
+        EXPECT_EQ(h.entry != nullptr, *c.error == '\0') << "an entry only for a library taken";
+        pravex::unloadLibrary(h);
+    }
+}
+
 }  // namespace
