@@ -2,6 +2,7 @@
 // command, signals a process or touches an interface.
 #include "mirel.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,36 @@ struct State {
 
 std::mutex g_mutex;
 State g_state;
+std::atomic<MirelRefusalHook> g_refusalHook{nullptr};
+
+// A call the real system API would not serve: the test that caused it must fail.
+int refuse(const std::string& what)
+{
+    fprintf(stderr, "mirel: refused call: %s\n", what.c_str());
+    if (MirelRefusalHook hook = g_refusalHook.load()) hook(what.c_str());
+    return -1;
+}
+
+bool allZero(const uint8_t* p, size_t n)
+{
+    for (size_t i = 0; i < n; i++)
+        if (p[i] != 0) return false;
+    return true;
+}
+
+// A terminated, non-empty text filling part of its field.
+bool isFieldText(const char* s, size_t size) { return s[0] != '\0' && strnlen(s, size) < size; }
+
+// What is out of place in a procd record; "" when it is as the service expects it.
+std::string spawnRecordFault(const MirelProcdSpawn& r)
+{
+    if (r.ucStart != 1) return "byte 0 is " + std::to_string(r.ucStart) + ", not 1";
+    if (!isFieldText(r.sCommand, sizeof r.sCommand)) return "no command text at offset 2084";
+    if (!isFieldText(r.sName, sizeof r.sName)) return "no service name at offset 4132";
+    if (!allZero(r.aucReserved, sizeof r.aucReserved) || !allZero(r.aucTail, sizeof r.aucTail))
+        return "bytes set outside byte 0 and the two text fields";
+    return "";
+}
 
 std::string textOf(const char* s) { return s != nullptr ? s : ""; }
 
@@ -160,21 +191,27 @@ const CommandScript* scriptFor(const Script& st, const std::string& cmd)
 
 extern "C" {
 
-int mirel_spawn(const char* psCommand, int, int* pnExitStatus)
+int mirel_spawn(const char* psCommand, int nWait, int* pnExitStatus)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     std::string cmd = textOf(psCommand);
     g_state.journal.push_back("spawn: " + cmd);
+    // Callers read the exit status afterwards: only a waiting run with a place for it is served.
+    if (psCommand == nullptr || nWait != 1 || pnExitStatus == nullptr) {
+        lock.unlock();
+        return refuse("mirel_spawn(" + (psCommand ? "\"" + cmd + "\"" : std::string("NULL")) + ", " +
+                      std::to_string(nWait) + ", " + (pnExitStatus ? "status" : "NULL") + ")");
+    }
     const CommandScript* s = scriptFor(g_state.script, cmd);
     int run = s != nullptr ? s->run : 0;
     if (run != 0) return run;
-    if (pnExitStatus != nullptr) *pnExitStatus = s != nullptr ? s->status : 0;
+    *pnExitStatus = s != nullptr ? s->status : 0;
     return 0;
 }
 
 int mirel_procdSpawn(const char* psAction, MirelProcdSpawn* pxSpawn)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     std::string line = "procd: " + textOf(psAction);
     if (pxSpawn != nullptr)
         line += " name=" + fieldOf(pxSpawn->sName, sizeof pxSpawn->sName) +
@@ -182,6 +219,13 @@ int mirel_procdSpawn(const char* psAction, MirelProcdSpawn* pxSpawn)
     else
         line += " (no record)";
     g_state.journal.push_back(line);
+    std::string fault = psAction == nullptr   ? "no action"
+                        : pxSpawn == nullptr ? "no record"
+                                             : spawnRecordFault(*pxSpawn);
+    if (!fault.empty()) {
+        lock.unlock();
+        return refuse("mirel_procdSpawn: " + fault);
+    }
     return g_state.script.procdResult;
 }
 
@@ -271,6 +315,8 @@ int mirel_ifconfigStats(const char* psIfname, MirelIfStats* pxStats)
     *pxStats = it->second;
     return 0;
 }
+
+void mirel_stub_setRefusalHook(MirelRefusalHook pfnHook) { g_refusalHook.store(pfnHook); }
 
 void mirel_stub_reset(void)
 {

@@ -48,8 +48,11 @@ MIREL_STATIC_ASSERT(offsetof(MirelIfStats, unTxErrors) == 60, "MirelIfStats 60")
 MIREL_STATIC_ASSERT(offsetof(MirelIfStats, unRxDropped) == 72, "MirelIfStats 72");
 MIREL_STATIC_ASSERT(sizeof(MirelIfStats) == 136, "MirelIfStats size");
 
-/* 0 when the command could be run (its exit status stored), non-zero otherwise. */
+/* 0 when the command could be run (its exit status stored), non-zero otherwise. Only waiting
+ * runs are served: nWait 1 with a command and a place for its exit status. */
 MIREL_API int mirel_spawn(const char* psCommand, int nWait, int* pnExitStatus);
+/* Starts the service a record names: byte 0 set to 1, the command and the service name as
+ * terminated, non-empty texts in their fields, every other byte 0. */
 MIREL_API int mirel_procdSpawn(const char* psAction, MirelProcdSpawn* pxSpawn);
 MIREL_API int mirel_killAll(const char* psProcess, int nSignal);
 
@@ -95,12 +98,21 @@ MIREL_API int mirel_ifconfigStats(const char* psIfname, MirelIfStats* pxStats);
  *                      "rxErrors": 5, "txErrors": 6, "rxDropped": 7}, ...}
  *       Counters mirel_ifconfigStats fills (missing ones 0); -1 for interfaces not listed.
  *
+ * A call the real system API would not serve as asked (mirel_spawn without its wait flag 1, a
+ * procd record with a field out of place) is refused (-1, nothing stored) after its journal
+ * line, reported on standard error and told to the refusal hook.
+ *
  * Journal lines:
  *   "spawn: <command>"   "procd: <action> name=<name> command=<command>"
  *   "killall: <process> <signal>"
  *   "mac: get <ifname> <global|local> <address|none>"   "mac: remove <ifname> <address|none>"
  *   "mac: swap <ifname A> <ifname B> <0|-1>"
  */
+
+/* Told every refused call, with what was wrong; NULL for none. Kept by mirel_stub_reset: it is
+ * the host's wiring, not part of a script. */
+typedef void (*MirelRefusalHook)(const char* psWhat);
+MIREL_API void mirel_stub_setRefusalHook(MirelRefusalHook pfnHook);
 
 /* Forgets every script, the journal and the pool. */
 MIREL_API void mirel_stub_reset(void);

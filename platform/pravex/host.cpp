@@ -2,6 +2,7 @@
 #include "pravex_host.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host_uci.h"
+#include "mirel.h"
 
 namespace pravex {
 
@@ -18,6 +20,9 @@ extern const char* const kBundledSchema;  // schema_data.cpp
 namespace {
 
 Host* g_current = nullptr;
+// The library's own entry, and the request of the entry call being served.
+void (*g_libraryEntry)(SlToCall*, SlData*) = nullptr;
+const SlData* g_request = nullptr;
 
 std::vector<std::string> splitPath(const std::string& path)
 {
@@ -78,16 +83,15 @@ std::vector<long> sortKey(const Schema& schema, const std::string& path)
     return key;
 }
 
-std::string unexpected(const char* slot)
+void noteUnexpected(const std::string& what)
 {
-    std::string s = std::string("unexpected host slot called: ") + slot;
-    fprintf(stderr, "pravex: %s\n", s.c_str());
-    if (g_current) g_current->unexpectedSlots.push_back(slot);
-    return s;
+    if (g_current) g_current->unexpectedSlots.push_back(what);
 }
 
+void mirelRefused(const char* what) { noteUnexpected(std::string("mirel: ") + what); }
+
 #define UNUSED_SLOT(n) \
-    void slot##n() { unexpected("slot " #n); }
+    void slot##n() { recordUnexpected("slot " #n); }
 UNUSED_SLOT(2)
 UNUSED_SLOT(3)
 UNUSED_SLOT(6)
@@ -126,6 +130,48 @@ struct ReadGroup {
     std::vector<std::pair<std::string, std::string>> pairs;
 };
 
+// The information buffer of slots 0 and 5: 260 bytes the caller zeroed. "" when it is so.
+std::string infoFault(const char* info)
+{
+    if (info == nullptr) return "no information buffer";
+    for (size_t i = 0; i < SL_DB_INFO_SIZE; i++)
+        if (info[i] != '\0') return "information buffer not zeroed (byte " + std::to_string(i) + ")";
+    return "";
+}
+
+// Reads the groups of a slot 5 call: mode 4 takes a single null pointer as its variable part,
+// mode 256 (name, value) pairs ended by a null pointer, where a name holding a dot is the path of
+// the next group, followed by its mode. What is out of shape, or "".
+std::string readGroups(const char* psPath, uint32_t unMode, va_list ap, std::vector<ReadGroup>& groups)
+{
+    if (psPath == nullptr) return "no object path";
+    groups.push_back({psPath, unMode, {}});
+    for (;;) {
+        ReadGroup& g = groups.back();
+        const std::string at = "\"" + g.path + "\" mode " + std::to_string(g.mode);
+        if (g.mode == SL_DB_MODE_OBJECT) {
+            // No pairs: the end of the call, or the path of the next group.
+            const char* tok = va_arg(ap, const char*);
+            if (tok == nullptr) return "";
+            if (strchr(tok, '.') == nullptr) return at + ": variable part is not a single null pointer";
+            uint32_t mode = va_arg(ap, uint32_t);
+            groups.push_back({tok, mode, {}});
+            continue;
+        }
+        if (g.mode != SL_DB_MODE_FILTER) return at + ": not a read mode";
+        const char* tok;
+        while ((tok = va_arg(ap, const char*)) != nullptr && strchr(tok, '.') == nullptr) {
+            const char* value = va_arg(ap, const char*);
+            if (value == nullptr) return at + ": parameter \"" + tok + "\" without a value";
+            g.pairs.emplace_back(tok, value);
+        }
+        if (g.pairs.empty()) return at + ": no (name, value) pair";
+        if (tok == nullptr) return "";
+        uint32_t mode = va_arg(ap, uint32_t);
+        groups.push_back({tok, mode, {}});
+    }
+}
+
 bool readGroup(Host& host, ObjList* list, const ReadGroup& g)
 {
     if (g.path.empty()) return false;
@@ -139,7 +185,7 @@ bool readGroup(Host& host, ObjList* list, const ReadGroup& g)
         bool exact = false;
         if (!underPath(pattern, splitPath(obj.path), exact)) continue;
         std::string name = (exact && !wildcard) ? withDot(g.path) : withoutDot(obj.path);
-        if (g.pairs.empty()) {
+        if (g.mode == SL_DB_MODE_OBJECT) {
             appendDbObject(list, obj, name, nullptr);
             kept = true;
             continue;
@@ -241,7 +287,19 @@ const DbParam* DbObject::param(const std::string& name) const
 }
 
 Host* current() { return g_current; }
-void setCurrent(Host* host) { g_current = host; }
+
+void setCurrent(Host* host)
+{
+    g_current = host;
+    // The system API's refusals fail the test like the host's own.
+    mirel_stub_setRefusalHook(mirelRefused);
+}
+
+void recordUnexpected(const std::string& what)
+{
+    fprintf(stderr, "pravex: unexpected host call: %s\n", what.c_str());
+    noteUnexpected(what);
+}
 
 DbObject* findObject(Host& host, const std::string& path)
 {
@@ -318,10 +376,15 @@ void deleteObject(Host& host, const std::string& path)
                   host.db.end());
 }
 
-int slotGetDbObjects(ObjList** ppxList, char*)
+int slotGetDbObjects(ObjList** ppxList, char* psInfo)
 {
     Host* host = g_current;
-    if (host == nullptr || ppxList == nullptr || *ppxList == nullptr) return -1;
+    const std::string fault = ppxList == nullptr || *ppxList == nullptr ? "no object list" : infoFault(psInfo);
+    if (!fault.empty()) {
+        recordUnexpected("slot 0: " + fault);
+        return -1;
+    }
+    if (host == nullptr) return -1;
     ObjList* list = *ppxList;
     int rc = 0;
     for (VarnLink* l = list->xLink.pxNext; l != &list->xLink; l = l->pxNext) {
@@ -354,10 +417,15 @@ int slotGetDbObjects(ObjList** ppxList, char*)
     return rc;
 }
 
-int slotSendNotify(SlNotifyRecord* pxRecord, uint32_t)
+int slotSendNotify(SlNotifyRecord* pxRecord, uint32_t unCount)
 {
     Host* host = g_current;
-    if (host == nullptr || pxRecord == nullptr) return -1;
+    if (pxRecord == nullptr || unCount != 1) {
+        recordUnexpected("slot 1: " + (pxRecord == nullptr ? std::string("no record")
+                                                           : "count " + std::to_string(unCount) + ", not 1"));
+        return -1;
+    }
+    if (host == nullptr) return -1;
     Notification n;
     n.id = pxRecord->unNotifyId;
     n.zero = pxRecord->unZero;
@@ -372,52 +440,45 @@ int slotSendNotify(SlNotifyRecord* pxRecord, uint32_t)
     return host->notifyResult;
 }
 
-uint32_t slotGetLogProfile(uint16_t)
+uint32_t slotGetLogProfile(uint16_t unSlId)
 {
     Host* host = g_current;
     if (host == nullptr) return 0;
     host->logProfileCalls++;
+    // The daemon keeps a profile per service library: it answers for the id of the request only.
+    if (g_request == nullptr) {
+        recordUnexpected("slot 4 outside an entry call");
+        return 0;
+    }
+    if (unSlId != g_request->unSlId) {
+        recordUnexpected("slot 4: service-library id " + std::to_string(unSlId) + ", the request's is " +
+                         std::to_string(g_request->unSlId));
+        return 0;
+    }
     return host->logProfile;
 }
 
-int slotGetValueFromDb(ObjList* pxList, char*, const char* psPath, uint32_t unMode, ...)
+int slotGetValueFromDb(ObjList* pxList, char* psInfo, const char* psPath, uint32_t unMode, ...)
 {
     Host* host = g_current;
-    if (host == nullptr || pxList == nullptr) return -1;
     std::vector<ReadGroup> groups;
-    groups.push_back({psPath ? psPath : "", unMode, {}});
     va_list ap;
     va_start(ap, unMode);
-    for (;;) {
-        const char* tok = va_arg(ap, const char*);
-        if (tok == nullptr) break;
-        if (strchr(tok, '.') != nullptr) {
-            // A parameter name never holds a dot: this is the next group's path.
-            uint32_t mode = va_arg(ap, uint32_t);
-            groups.push_back({tok, mode, {}});
-            continue;
-        }
-        const char* value = va_arg(ap, const char*);
-        if (value == nullptr) break;
-        groups.back().pairs.emplace_back(tok, value);
-    }
+    std::string fault = readGroups(psPath, unMode, ap, groups);
     va_end(ap);
+    if (fault.empty()) fault = infoFault(psInfo);
+    if (fault.empty() && pxList == nullptr) fault = "no object list";
+    if (!fault.empty()) {
+        recordUnexpected("slot 5: " + fault);
+        return -1;
+    }
+    if (host == nullptr) return -1;
     std::string read;
     for (const ReadGroup& g : groups) {
         read += (read.empty() ? "" : "; ") + g.path + " " + std::to_string(g.mode);
         for (const auto& pr : g.pairs) read += " " + pr.first + "=" + pr.second;
     }
     host->dbReads.push_back(read);
-    // Each group is served in exactly its own mode: a whole subtree takes no pairs, a filtered
-    // read needs them.
-    for (const ReadGroup& g : groups) {
-        const bool fits = (g.mode == SL_DB_MODE_OBJECT && g.pairs.empty()) ||
-                          (g.mode == SL_DB_MODE_FILTER && !g.pairs.empty());
-        if (!fits) {
-            unexpected(("slot 5: variable part does not fit mode " + std::to_string(g.mode) + " of " + g.path).c_str());
-            return -1;
-        }
-    }
     int rc = 0;
     for (const ReadGroup& g : groups)
         if (!readGroup(*host, pxList, g)) rc = -1;
@@ -447,35 +508,92 @@ void initTable(Host& host)
     t.uciGet = uciSlotGet;
 }
 
-std::string checkRegistration(const SlIdRecord* id)
+Registration decodeRegistration(const uintptr_t (&w)[kRegistrationWords])
 {
-    if (id == nullptr) return "no _sl_id record";
-    if (id->psName == nullptr || strcmp(id->psName, "sl_network") != 0) return "_sl_id: unexpected name";
-    if (id->unVersion != 1) return "_sl_id: unexpected version word";
-    if (id->ppsSupported == nullptr || id->unSupportedCount != SL_SUPPORTED_COUNT) return "_sl_id: supported list";
-    for (uintptr_t i = 0; i < id->unSupportedCount; i++)
-        if (id->ppsSupported[i] == nullptr || id->ppsSupported[i][0] == '\0') return "_sl_id: empty supported name";
-    if (id->pvDepends == nullptr || id->unDependsCount != 0) return "_sl_id: depends";
-    for (uintptr_t r : id->aunReserved)
-        if (r != 0) return "_sl_id: reserved words not zero";
-    if (id->punNotify == nullptr || id->unNotifyCount != SL_NOTIFY_COUNT) return "_sl_id: notify list";
-    if (id->pvExports == nullptr) return "_sl_id: no exports";
-    const SlNameService* ex = static_cast<const SlNameService*>(id->pvExports);
-    for (int i = 0; i < SL_EXPORT_COUNT; i++)
-        if (ex[i] == nullptr) return "_sl_id: empty export slot";
-    if (id->unLast != 0) return "_sl_id: last word not zero";
+    Registration r;
+    r.name = reinterpret_cast<const char*>(w[0]);
+    r.version = w[1];
+    r.exports = reinterpret_cast<const void* const*>(w[2]);
+    r.supported = reinterpret_cast<const char* const*>(w[3]);
+    r.supportedCount = w[4];
+    r.depends = reinterpret_cast<const void*>(w[5]);
+    r.dependsCount = w[6];
+    for (size_t i = 0; i < 4; i++) r.reserved[i] = w[7 + i];
+    r.notify = reinterpret_cast<const uint32_t*>(w[11]);
+    r.notifyCount = w[12];
+    r.last = w[13];
+    return r;
+}
+
+std::string checkRegistration(const Registration& r)
+{
+    // The plain words first: a record out of order is refused before any of its pointers is followed.
+    if (r.version != 1) return "_sl_id: unexpected version word";
+    if (r.supportedCount != kSupportedCount) return "_sl_id: supported count";
+    if (r.dependsCount != 0) return "_sl_id: depends count";
+    for (uintptr_t w : r.reserved)
+        if (w != 0) return "_sl_id: reserved words not zero";
+    if (r.notifyCount != kNotifyCount) return "_sl_id: notify count";
+    if (r.last != 0) return "_sl_id: last word not zero";
+    if (r.name == nullptr || strcmp(r.name, "sl_network") != 0) return "_sl_id: unexpected name";
+    if (r.exports == nullptr) return "_sl_id: no exports";
+    for (int i = 0; i < kExportCount; i++)
+        if (r.exports[i] == nullptr) return "_sl_id: empty export slot";
+    if (r.supported == nullptr) return "_sl_id: no supported list";
+    // The daemon routes objects by these names: each one is a data-model path.
+    for (uintptr_t i = 0; i < r.supportedCount; i++)
+        if (r.supported[i] == nullptr || strncmp(r.supported[i], "Device", 6) != 0)
+            return "_sl_id: supported entry " + std::to_string(i) + " is no object name";
+    if (r.depends == nullptr) return "_sl_id: no depends list";
+    if (r.notify == nullptr) return "_sl_id: no notify list";
+    for (uintptr_t i = 0; i < r.notifyCount; i++)
+        if (r.notify[i] == 0) return "_sl_id: notification id 0";
     return "";
 }
+
+namespace {
+
+// The daemon's call of the library: the request is known while the library serves it.
+void serveEntry(SlToCall* pxToCall, SlData* pxSldata)
+{
+    if (g_libraryEntry == nullptr) {
+        recordUnexpected("entry call with no library loaded");
+        return;
+    }
+    const SlData* outer = g_request;
+    g_request = pxSldata;
+    g_libraryEntry(pxToCall, pxSldata);
+    g_request = outer;
+}
+
+// The record's fourteen words, read by position; "" on success.
+std::string readRegistration(void* handle, Registration& out)
+{
+    void* p = dlsym(handle, "_sl_id");
+    if (p == nullptr) return "no _sl_id record";
+    Dl_info info;
+    void* sym = nullptr;
+    if (dladdr1(p, &info, &sym, RTLD_DL_SYMENT) == 0 || sym == nullptr) return "_sl_id: no symbol entry";
+    const auto* entry = static_cast<const ElfW(Sym)*>(sym);
+    if (entry->st_size != sizeof(uintptr_t) * kRegistrationWords) return "_sl_id: not fourteen words";
+    uintptr_t words[kRegistrationWords];
+    memcpy(words, p, sizeof words);
+    out = decodeRegistration(words);
+    return checkRegistration(out);
+}
+
+}  // namespace
 
 std::string loadLibrary(Host& host, const std::string& soPath)
 {
     host.handle = dlopen(soPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (host.handle == nullptr) return std::string("dlopen: ") + dlerror();
-    host.idRecord = static_cast<const SlIdRecord*>(dlsym(host.handle, "_sl_id"));
-    host.entry = reinterpret_cast<void (*)(SlToCall*, SlData*)>(dlsym(host.handle, "sl_network_handler"));
-    if (host.entry == nullptr) return "no sl_network_handler";
-    std::string err = checkRegistration(host.idRecord);
+    auto* entry = reinterpret_cast<void (*)(SlToCall*, SlData*)>(dlsym(host.handle, "sl_network_handler"));
+    if (entry == nullptr) return "no sl_network_handler";
+    std::string err = readRegistration(host.handle, host.registration);
     if (!err.empty()) return err;
+    g_libraryEntry = entry;
+    host.entry = serveEntry;
     initTable(host);
     return "";
 }
@@ -483,9 +601,10 @@ std::string loadLibrary(Host& host, const std::string& soPath)
 void unloadLibrary(Host& host)
 {
     if (host.handle != nullptr) dlclose(host.handle);
+    if (host.entry != nullptr) g_libraryEntry = nullptr;
     host.handle = nullptr;
     host.entry = nullptr;
-    host.idRecord = nullptr;
+    host.registration = Registration{};
 }
 
 ParamList* buildParamList(const std::vector<std::pair<std::string, std::string>>& params)

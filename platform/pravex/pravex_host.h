@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "sl_data.h"
-#include "sl_registration.h"
 #include "sl_tocall.h"
 
 namespace pravex {
@@ -63,6 +62,33 @@ struct UciCommitRecord {
     int result = 0;
 };
 
+// The registration record `_sl_id` as the daemon reads it: fourteen pointer-wide words, taken by
+// position (word 0 the name, 1 the version word, 2 the exports, 3 and 4 the supported names and
+// their count, 5 and 6 the depends list and its count, 7 to 10 zero, 11 and 12 the notification ids
+// and their count, 13 zero).
+constexpr size_t kRegistrationWords = 14;
+constexpr uintptr_t kSupportedCount = 64;
+constexpr uintptr_t kNotifyCount = 14;
+constexpr int kExportCount = 4;
+
+struct Registration {
+    const char* name = nullptr;
+    uintptr_t version = 0;
+    const void* const* exports = nullptr;
+    const char* const* supported = nullptr;
+    uintptr_t supportedCount = 0;
+    const void* depends = nullptr;
+    uintptr_t dependsCount = 0;
+    uintptr_t reserved[4] = {};
+    const uint32_t* notify = nullptr;
+    uintptr_t notifyCount = 0;
+    uintptr_t last = 0;
+};
+
+Registration decodeRegistration(const uintptr_t (&words)[kRegistrationWords]);
+// What the daemon refuses in a registration record; "" when it takes it.
+std::string checkRegistration(const Registration& reg);
+
 struct Host {
     Schema schema;
     std::vector<DbObject> db;              // ascending instance order, a parent before its children
@@ -80,12 +106,16 @@ struct Host {
     // " name=value" pairs ("Device.DNS.Relay. 4; Device.DNS.Client. 4").
     std::vector<std::string> dbReads;
     int logProfileCalls = 0;
+    // Calls the daemon would not serve as the library means them: a slot it never serves, or a
+    // served one with an argument out of place (each entry says which); every test fails on one.
     std::vector<std::string> unexpectedSlots;
 
     // The loaded library.
     void* handle = nullptr;
+    // How the daemon calls the library: notes the request it serves (slot 4 answers only for its
+    // service-library id), then calls sl_network_handler.
     void (*entry)(SlToCall*, SlData*) = nullptr;
-    const SlIdRecord* idRecord = nullptr;
+    Registration registration;
     SlToCall table{};
 };
 
@@ -96,11 +126,11 @@ void setCurrent(Host* host);
 // Builds the operations table into host.table (slots 0, 1, 4, 5, 11..17; the others fail loudly).
 void initTable(Host& host);
 
-// dlopen()s the library, checks its registration records and finds the entry. "" on success.
+// dlopen()s the library, reads and checks its registration record and finds the entry. "" on success.
 std::string loadLibrary(Host& host, const std::string& soPath);
 void unloadLibrary(Host& host);
-// Verifies the registration records against what the daemon expects. "" when they match.
-std::string checkRegistration(const SlIdRecord* id);
+// Records a call the daemon would not serve in the current host (and on standard error).
+void recordUnexpected(const std::string& what);
 
 // Database.
 DbObject* addObject(Host& host, const std::string& path, std::string& err);  // with schema defaults

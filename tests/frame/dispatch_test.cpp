@@ -86,6 +86,23 @@ TEST_F(HostFixture, LogProfileSetsLevelAndTypeOrKeepsThem)
     }
 }
 
+TEST_F(HostFixture, TheLogProfileIsAskedForTheRequestsId)
+{
+    host.logProfile = 700;  // level 7, no output
+    auto* level = sym<uint16_t>("unlibquorvelLogLevel");
+    for (uint16_t id : {0, 42, 0xffff}) {
+        *level = 1;
+        host.logProfileCalls = 0;
+        SlData sd{};
+        sd.unSlId = id;
+        sd.unOps = SL_OP_UNINIT;
+        host.entry(&host.table, &sd);
+        EXPECT_EQ(*level, 7) << id;
+        EXPECT_EQ(host.logProfileCalls, 3) << id;
+        EXPECT_EQ(host.unexpectedSlots, std::vector<std::string>{}) << "asked for another id than " << id;
+    }
+}
+
 TEST_F(HostFixture, CpuConfIsResetOnEveryCall)
 {
     auto* conf = sym<SlCpuConf>("xCpuConf");

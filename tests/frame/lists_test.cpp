@@ -1,10 +1,15 @@
 // Object, parameter and configuration lists as the library builds and releases them.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sl_lists.h"
+#include "sl_log.h"
 
 namespace {
 
@@ -39,6 +44,69 @@ TEST_F(Lists, NewHeadsAreEmptyAndReleaseCompletely)
     varn_delObj(o, 4, 3);
     varn_delParam(p, 4);
     varn_delConf(c);
+}
+
+std::vector<std::pair<int, std::string>> g_syslog;
+
+void sink(int priority, const char* fmt, va_list ap)
+{
+    char buf[512];
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    g_syslog.emplace_back(priority, buf);
+}
+
+TEST_F(Lists, AConstructorWhoseAllocationFailsSaysSoUnderItsOwnName)
+{
+    struct {
+        const char* name;
+        std::function<bool()> madeOne;  // the constructor returned a list (released again)
+    } const cases[] = {
+        {"VARN_CREATE_OBJ",
+         [] {
+             ObjList* l = VARN_CREATE_OBJ();
+             if (l != nullptr) varn_delObj(l, 4, 3);
+             return l != nullptr;
+         }},
+        {"VARN_CREATE_PARAM",
+         [] {
+             ParamList* l = VARN_CREATE_PARAM();
+             if (l != nullptr) varn_delParam(l, 4);
+             return l != nullptr;
+         }},
+        {"VARN_CREATE_CONFIG",
+         [] {
+             UciConfigList* l = VARN_CREATE_CONFIG();
+             if (l != nullptr) varn_delConf(l);
+             return l != nullptr;
+         }},
+    };
+    sl_logSetSeams(nullptr, nullptr, sink);
+    unlibquorvelLogLevel = 7;
+    unlibquorvelLogType = SL_LOG_TYPE_SYSLOG;
+    for (const auto& c : cases) {
+        g_syslog.clear();
+        varn_failAfter(0);
+        const bool made = c.madeOne();
+        varn_failAfter(-1);
+        EXPECT_FALSE(made) << c.name;
+        ASSERT_EQ(g_syslog.size(), 1u) << c.name;
+        EXPECT_EQ(g_syslog[0].first, 2) << c.name << ": CRITICAL";
+        const std::string prefix = std::string("libquorvel{") + c.name + ", ";
+        const std::string& text = g_syslog[0].second;
+        EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+        const size_t end = text.find("}:");
+        ASSERT_NE(end, std::string::npos) << text;
+        EXPECT_EQ(text.substr(end), "}: malloc failed\n");
+        EXPECT_EQ(text.substr(prefix.size(), end - prefix.size()).find_first_not_of("0123456789"), std::string::npos)
+            << text;
+
+        g_syslog.clear();
+        EXPECT_TRUE(c.madeOne()) << c.name;
+        EXPECT_TRUE(g_syslog.empty()) << c.name;
+    }
+    unlibquorvelLogLevel = 1;
+    unlibquorvelLogType = 1;
+    sl_logSetSeams(nullptr, nullptr, nullptr);
 }
 
 TEST_F(Lists, ObjectsAndValuesByIdAndInstanceInListOrder)

@@ -1,7 +1,6 @@
 // What the daemon reads from the library when it loads it.
 #include <cstring>
 
-#include "sl_registration.h"
 #include "so_fixture.h"
 
 namespace {
@@ -32,31 +31,30 @@ const char* const kSupported[] = {
 
 TEST_F(HostFixture, RegistrationRecordsAreExactlyWhatTheDaemonReads)
 {
-    const SlIdRecord* id = host.idRecord;
-    ASSERT_NE(id, nullptr);
-    EXPECT_STREQ(id->psName, "sl_network");
-    EXPECT_EQ(id->unVersion, 1u);
-    EXPECT_EQ(id->pvExports, sym<void>("pxNwSlExports"));
-    EXPECT_EQ(static_cast<const void*>(id->ppsSupported), sym<void>("supported"));
-    EXPECT_EQ(id->pvDepends, sym<void>("depends"));
-    EXPECT_EQ(id->unDependsCount, 0u);
-    EXPECT_EQ(static_cast<const void*>(id->punNotify), sym<void>("notify"));
-    EXPECT_EQ(id->unLast, 0u);
-    for (uintptr_t w : id->aunReserved) EXPECT_EQ(w, 0u);
+    // The host reads _sl_id by position, as the daemon does, never through the library's header.
+    const pravex::Registration& id = host.registration;
+    EXPECT_STREQ(id.name, "sl_network");
+    EXPECT_EQ(id.version, 1u);
+    EXPECT_EQ(static_cast<const void*>(id.exports), sym<void>("pxNwSlExports"));
+    EXPECT_EQ(static_cast<const void*>(id.supported), sym<void>("supported"));
+    EXPECT_EQ(id.depends, sym<void>("depends"));
+    EXPECT_EQ(id.dependsCount, 0u);
+    EXPECT_EQ(static_cast<const void*>(id.notify), sym<void>("notify"));
+    EXPECT_EQ(id.last, 0u);
+    for (uintptr_t w : id.reserved) EXPECT_EQ(w, 0u);
 
-    ASSERT_EQ(id->unSupportedCount, sizeof kSupported / sizeof kSupported[0]);
-    for (size_t i = 0; i < id->unSupportedCount; i++) EXPECT_STREQ(id->ppsSupported[i], kSupported[i]) << i;
+    ASSERT_EQ(id.supportedCount, sizeof kSupported / sizeof kSupported[0]);
+    for (size_t i = 0; i < id.supportedCount; i++) EXPECT_STREQ(id.supported[i], kSupported[i]) << i;
 
     const uint32_t kNotify[] = {13, 14, 70, 72, 92, 97, 98, 87, 117, 127, 130, 139, 154, 156};
-    ASSERT_EQ(id->unNotifyCount, 14u);
-    for (size_t i = 0; i < 14; i++) EXPECT_EQ(id->punNotify[i], kNotify[i]) << i;
+    ASSERT_EQ(id.notifyCount, 14u);
+    for (size_t i = 0; i < 14; i++) EXPECT_EQ(id.notify[i], kNotify[i]) << i;
 
     EXPECT_EQ(*sym<uint32_t>("nNextCount"), 2u);
 
     const char* kServices[] = {"sl_getL1IfNameFromConnName", "sl_getL1IfNameFromConnIfName",
                                "sl_getConnNameFromL1IfName", "sl_getConnIfFromConnName"};
-    auto* ex = static_cast<const SlNameService*>(id->pvExports);
-    for (int i = 0; i < 4; i++) EXPECT_EQ(reinterpret_cast<void*>(ex[i]), sym<void>(kServices[i])) << kServices[i];
+    for (int i = 0; i < 4; i++) EXPECT_EQ(id.exports[i], sym<void>(kServices[i])) << kServices[i];
 }
 
 TEST_F(HostFixture, OnlyTheLibrarysOwnNamesAreExported)

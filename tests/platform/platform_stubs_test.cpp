@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,96 @@ TEST_F(Mirel, ProcdAndKillAllJournalAndAnswerFromTheScript)
     free(spawn);
     EXPECT_EQ(mirelJournal(), (std::vector<std::string>{"procd: start name=netifd command=netifd", "killall: quagga 1",
                                                         "procd: start name=netifd command=netifd", "killall: quagga 1"}));
+}
+
+std::vector<std::string> g_refusals;
+void noteRefusal(const char* what) { g_refusals.emplace_back(what); }
+
+// Calls the system API would not serve as the library means them: journalled, refused and told.
+class MirelStrict : public Mirel {
+protected:
+    void SetUp() override
+    {
+        Mirel::SetUp();
+        g_refusals.clear();
+        mirel_stub_setRefusalHook(noteRefusal);
+    }
+    void TearDown() override
+    {
+        mirel_stub_setRefusalHook(nullptr);
+        Mirel::TearDown();
+    }
+};
+
+TEST_F(MirelStrict, OnlyWaitingRunsWithAPlaceForTheStatusAreServed)
+{
+    int status = 99;
+    struct {
+        const char* command;
+        int wait;
+        int* status;
+        const char* refusal;
+    } const cases[] = {
+        {"/sbin/ifup wan1", 0, &status, "mirel_spawn(\"/sbin/ifup wan1\", 0, status)"},
+        {"/sbin/ifup wan1", 2, &status, "mirel_spawn(\"/sbin/ifup wan1\", 2, status)"},
+        {"/sbin/ifup wan1", 1, nullptr, "mirel_spawn(\"/sbin/ifup wan1\", 1, NULL)"},
+        {nullptr, 1, &status, "mirel_spawn(NULL, 1, status)"},
+    };
+    ASSERT_EQ(mirel_stub_configure(R"({"commands": [{"prefix": "/sbin/", "status": 4}]})"), 0);
+    for (const auto& c : cases) {
+        g_refusals.clear();
+        EXPECT_EQ(mirel_spawn(c.command, c.wait, c.status), -1) << c.refusal;
+        EXPECT_EQ(status, 99) << "no status stored";
+        EXPECT_EQ(g_refusals, std::vector<std::string>{c.refusal});
+    }
+    EXPECT_EQ(mirelJournal().size(), 4u) << "each asked command is journalled";
+    g_refusals.clear();
+    EXPECT_EQ(mirel_spawn("/sbin/ifup wan1", 1, &status), 0);
+    EXPECT_EQ(status, 4);
+    EXPECT_TRUE(g_refusals.empty());
+}
+
+TEST_F(MirelStrict, ProcdRecordsWithAFieldOutOfPlaceAreRefused)
+{
+    auto* rec = static_cast<MirelProcdSpawn*>(calloc(1, sizeof(MirelProcdSpawn)));
+    ASSERT_NE(rec, nullptr);
+    auto* bytes = reinterpret_cast<unsigned char*>(rec);
+    auto good = [&] {
+        memset(rec, 0, sizeof *rec);
+        bytes[0] = 1;
+        strcpy(reinterpret_cast<char*>(bytes + 2084), "netifd");
+        strcpy(reinterpret_cast<char*>(bytes + 4132), "netifd");
+    };
+    good();
+    ASSERT_EQ(mirel_stub_configure(R"({"procd": {"result": 6}})"), 0);
+    EXPECT_EQ(mirel_procdSpawn("start", rec), 6);
+    EXPECT_TRUE(g_refusals.empty());
+    struct {
+        const char* what;
+        std::function<void()> change;
+        const char* action = "start";
+        bool record = true;
+    } const cases[] = {
+        {"byte 0 is 0, not 1", [&] { bytes[0] = 0; }},
+        {"byte 0 is 2, not 1", [&] { bytes[0] = 2; }},
+        {"no command text at offset 2084", [&] { bytes[2084] = 0; }},
+        {"no service name at offset 4132", [&] { bytes[4132] = 0; }},
+        {"no command text at offset 2084", [&] { memset(bytes + 2084, 'n', 2048); }},  // unterminated
+        {"no service name at offset 4132", [&] { memset(bytes + 4132, 'n', 1024); }},
+        {"bytes set outside byte 0 and the two text fields",
+         [&] { strcpy(reinterpret_cast<char*>(bytes + 2080), "netifd"); }},  // text four bytes early
+        {"bytes set outside byte 0 and the two text fields", [&] { bytes[7203] = 1; }},
+        {"no record", [] {}, "start", false},
+        {"no action", [] {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        good();
+        c.change();
+        g_refusals.clear();
+        EXPECT_EQ(mirel_procdSpawn(c.action, c.record ? rec : nullptr), -1) << c.what;
+        EXPECT_EQ(g_refusals, std::vector<std::string>{std::string("mirel_procdSpawn: ") + c.what});
+    }
+    free(rec);
 }
 
 TEST_F(Mirel, ConfigureRefusesBadTextsAndKeepsWhatItHad)

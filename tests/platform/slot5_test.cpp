@@ -131,54 +131,72 @@ TEST_F(Slot5, FiltersKeepOnlyTheNamedParameters)
 
 TEST_F(Slot5, SeveralGroupsComeInCallOrder)
 {
-    EXPECT_EQ(pravex::slotGetValueFromDb(list, info, "Device.X_KOMBEX_COM_NwHardware.", SL_DB_MODE_OBJECT,
-                                         "Device.IP.Interface.2.", SL_DB_MODE_FILTER, "Name", SL_DB_ANY,
+    // A group ends with its pairs (mode 256) or at once (mode 4); a path then starts the next one.
+    EXPECT_EQ(pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.2.", SL_DB_MODE_FILTER, "Name", SL_DB_ANY,
+                                         "Device.X_KOMBEX_COM_NwHardware.", SL_DB_MODE_OBJECT,
                                          "Device.IP.Interface.1.IPv4Address.1.", SL_DB_MODE_FILTER, "IPAddress",
                                          SL_DB_ANY, (const char*)nullptr),
               0);
     std::vector<Obj> got = dump(list);
-    ASSERT_EQ(namesOf(got), (std::vector<std::string>{"Device.X_KOMBEX_COM_NwHardware.",
+    EXPECT_EQ(namesOf(got), (std::vector<std::string>{"Device.IP.Interface.2.", "Device.X_KOMBEX_COM_NwHardware.",
                                                       "Device.X_KOMBEX_COM_NwHardware.WANGroup.1",
-                                                      "Device.IP.Interface.2.", "Device.IP.Interface.1.IPv4Address.1."}));
-    EXPECT_EQ(got[2].params, std::vector<std::string>{"Name"});
+                                                      "Device.IP.Interface.1.IPv4Address.1."}));
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].params, std::vector<std::string>{"Name"});
+    EXPECT_GT(got[1].params.size(), 1u) << "the subtree group carries whole objects";
     EXPECT_EQ(got[3].params, std::vector<std::string>{"IPAddress"});
-    EXPECT_EQ(host.dbReads.back(), "Device.X_KOMBEX_COM_NwHardware. 4; Device.IP.Interface.2. 256 Name=__st__; "
+    EXPECT_TRUE(host.unexpectedSlots.empty());
+    EXPECT_EQ(host.dbReads.back(), "Device.IP.Interface.2. 256 Name=__st__; Device.X_KOMBEX_COM_NwHardware. 4; "
                                    "Device.IP.Interface.1.IPv4Address.1. 256 IPAddress=__st__");
 }
 
-// Each group is served in its own mode only: pairs after mode 4, or none after mode 256, are a
-// call the daemon does not serve.
-TEST_F(Slot5, AGroupWhosePairsDoNotFitItsModeIsRefused)
+// A read the daemon would not serve as meant: refused, nothing read, recorded as unexpected.
+TEST_F(Slot5, CallsOutOfShapeAreUnexpectedAndReadNothing)
 {
-    struct Case {
-        const char* name;
-        std::function<int()> read;
+    const char* const P = "Device.IP.Interface.";
+    const char* const N = nullptr;
+    struct {
+        const char* what;  // in the record
+        std::function<int(ObjList*, char*)> read;
+    } const cases[] = {
+        {"mode 4: variable part is not a single null pointer",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_OBJECT, "Name", SL_DB_ANY, N); }},
+        {"\"Device.IP.\" mode 4: variable part is not a single null pointer",
+         [&](ObjList* l, char* i) {
+             return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_OBJECT, "Device.IP.", SL_DB_MODE_OBJECT, "Name",
+                                               SL_DB_ANY, N);
+         }},
+        {"mode 256: no (name, value) pair",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_FILTER, N); }},
+        {"mode 256: parameter \"Name\" without a value",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_FILTER, "Name", N); }},
+        {"\"Device.IP.\" mode 256: no (name, value) pair",
+         [&](ObjList* l, char* i) {
+             return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_FILTER, "Name", SL_DB_ANY, "Device.IP.",
+                                               SL_DB_MODE_FILTER, N);
+         }},
+        {"mode 0: not a read mode", [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, 0u, N); }},
+        {"mode 260: not a read mode",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_FILTER | SL_DB_MODE_OBJECT, "Name", SL_DB_ANY, N); }},
+        {"no object path",
+         [&](ObjList* l, char* i) { return pravex::slotGetValueFromDb(l, i, N, SL_DB_MODE_OBJECT, N); }},
+        {"no information buffer",
+         [&](ObjList* l, char*) { return pravex::slotGetValueFromDb(l, nullptr, P, SL_DB_MODE_OBJECT, N); }},
+        {"information buffer not zeroed (byte 259)",
+         [&](ObjList* l, char* i) {
+             i[SL_DB_INFO_SIZE - 1] = 'x';
+             return pravex::slotGetValueFromDb(l, i, P, SL_DB_MODE_OBJECT, N);
+         }},
+        {"no object list",
+         [&](ObjList*, char* i) { return pravex::slotGetValueFromDb(nullptr, i, P, SL_DB_MODE_OBJECT, N); }},
     };
-    const Case cases[] = {
-        {"pairs after mode 4",
-         [&] {
-             return pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_OBJECT, "Name",
-                                               SL_DB_ANY, (const char*)nullptr);
-         }},
-        {"pairs after a second group of mode 4",
-         [&] {
-             return pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_OBJECT,
-                                               "Device.IP.Interface.1.IPv4Address.1.", SL_DB_MODE_OBJECT, "IPAddress",
-                                               SL_DB_ANY, (const char*)nullptr);
-         }},
-        {"no pairs after mode 256",
-         [&] {
-             return pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", SL_DB_MODE_FILTER,
-                                               (const char*)nullptr);
-         }},
-        {"another mode",
-         [&] { return pravex::slotGetValueFromDb(list, info, "Device.IP.Interface.", 8u, (const char*)nullptr); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_NE(c.read(), 0);
-        EXPECT_TRUE(dump(list).empty());
-        EXPECT_EQ(host.unexpectedSlots.size(), 1u);
+    for (const auto& c : cases) {
+        char buf[SL_DB_INFO_SIZE] = {};
+        EXPECT_NE(c.read(list, buf), 0) << c.what;
+        EXPECT_TRUE(dump(list).empty()) << c.what;
+        ASSERT_EQ(host.unexpectedSlots.size(), 1u) << c.what;
+        EXPECT_NE(host.unexpectedSlots[0].find(c.what), std::string::npos) << host.unexpectedSlots[0];
+        EXPECT_EQ(host.unexpectedSlots[0].rfind("slot 5: ", 0), 0u) << host.unexpectedSlots[0];
         host.unexpectedSlots.clear();
     }
 }
@@ -197,6 +215,20 @@ TEST_F(Slot5, FetchFillsNameOnlyObjectsWithWhatLiesBelow)
     char out[128] = "";
     EXPECT_EQ(varn_getValue(list, 11, 2, 18, out), 0);
     EXPECT_STREQ(out, "eth1");
+}
+
+TEST_F(Slot5, FetchWithoutItsZeroedInformationBufferIsUnexpected)
+{
+    varn_addObjList(list, "Device.IP.Interface.2.", 0, 0, VARN_OBJ_FETCH, 0);
+    char used[SL_DB_INFO_SIZE] = {};
+    used[100] = 1;
+    for (char* inf : {static_cast<char*>(nullptr), used}) {
+        EXPECT_NE(pravex::slotGetDbObjects(&list, inf), 0);
+        EXPECT_EQ(varn_paramCount(&VARN_OBJ_OF(list->xLink.pxNext)->xParamAnchor), 0u) << "nothing fetched";
+        ASSERT_EQ(host.unexpectedSlots.size(), 1u);
+        EXPECT_EQ(host.unexpectedSlots[0].rfind("slot 0: ", 0), 0u) << host.unexpectedSlots[0];
+        host.unexpectedSlots.clear();
+    }
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ void HostFixture::SetUp()
 
 void HostFixture::TearDown()
 {
-    EXPECT_TRUE(host.unexpectedSlots.empty()) << "the library called a slot it must not use";
+    EXPECT_EQ(host.unexpectedSlots, std::vector<std::string>{})
+        << "the library called the host as the daemon would not serve it";
     if (checkLeaks) {
         EXPECT_EQ(varn_liveBlocks(), liveAtStart) << "list blocks left behind";
     }
