@@ -232,6 +232,23 @@ int sl_ValidatePortRange(const char* psRange, int32_t* pnStart, int32_t* pnEnd)
     return 1;
 }
 
+int sl_textToInt(const char* psText)
+{
+    if (psText == nullptr) return 0;
+    const char* p = psText;
+    while (isspace((unsigned char)*p)) p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > (long long)INT_MAX + 1) v = (long long)INT_MAX + 1;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) v = INT_MAX;
+    return (int)v;
+}
+
 int sl_isValidIfName(const char* psName)
 {
     if (psName == nullptr) return 0;

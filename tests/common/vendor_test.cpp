@@ -327,7 +327,12 @@ TEST_F(Vendor, IfnamesArrayEditsExactlyTheNamedTuple)
         {";eth10,wan2,eth10;eth1,wan1,eth1", "eth1", "eth5", "wan1", "eth1", 4, 0,
          ";eth10,wan2,eth10;eth5,wan1,eth1"},
         {";veth1,wan1,eth1", "eth1", "", "wan1", "eth1", 2, -1, "untouched"},
-        {";eth1,wan1,eth1x", "eth1", "x", "wan1", "eth1", 4, -1, "untouched"},
+        // Mod renames an interface: the tuple is found by its whole name, whatever section and
+        // base the caller gives (a name standing as another tuple's section is no match).
+        {";eth1,wan1,eth1x", "eth1", "x", "wan1", "eth1", 4, 0, ";x,wan1,eth1x"},
+        {";a,s1,b;c,s2,d;e,s3,f", "c", "x", "", "", 4, 0, ";a,s1,b;x,s2,d;e,s3,f"},
+        {";a,eth1,b;eth1,s2,d", "eth1", "x", "", "", 4, 0, ";a,eth1,b;x,s2,d"},
+        {";eth10,wan2,eth10;veth1,wan1,eth1", "eth1", "x", "", "", 4, -1, "untouched"},
         // A tuple the arguments do not describe is not cut at a guessed length.
         {";a,s1,b", "a", "", "s1", "bbbbbbbbbb", 2, -1, "untouched"},
         {";a,s1,b", "a", "", "s1", "b", 3, -1, "untouched"},

@@ -160,23 +160,23 @@ TEST_F(Readers, PasswordStaysOutOfTheLog)
     read("sl_getConfigPPPoA", l, 85, 1);
     EXPECT_STREQ(cfg.pppoa.password, "Hidden42");
 
-    // A password that does not fit the record: the failed copy is logged without it, and the
-    // reader stops there.
+    // A password the host hands without its end inside the field is read within the field: its
+    // first 127 characters, never the bytes behind it, and never on the console.
     ObjList* pppIf = VARN_OBJ_OF(l->xLink.pxNext);
     ParamList* pw = VARN_PARAM_OF(pppIf->xParamAnchor.pxNext->pxNext);
     ASSERT_STREQ(pw->sParamName, "Password");
-    memset(pw->sParamValue, 'Q', sizeof pw->sParamValue);  // no terminator: longer than any field
+    memset(pw->sParamValue, 'Q', sizeof pw->sParamValue);
     cfg = NwCfg{};
     read("sl_getConfigPPPoE", l, 85, 1);
-    EXPECT_EQ(cfg.cmn.ipv6enabled, 0);
-    EXPECT_STREQ(cfg.pppoe.password, "");
+    EXPECT_EQ(cfg.cmn.ipv6enabled, 1);
+    EXPECT_EQ(std::string(cfg.pppoe.password), std::string(127, 'Q'));
+    memset(pw->sParamValue, 'Q', sizeof pw->sParamValue);
     read("sl_getConfigPPPoA", l, 85, 1);
+    EXPECT_EQ(std::string(cfg.pppoa.password), std::string(127, 'Q'));
     std::string out = cap.stop();
     setLog(1, 1);
     EXPECT_EQ(out.find("Hidden42"), std::string::npos) << out;
     EXPECT_EQ(out.find("QQQQ"), std::string::npos) << out;
-    EXPECT_NE(out.find("[CRITICAL] libquorvel{sl_getConfigPPPoE"), std::string::npos) << out;
-    EXPECT_NE(out.find("[CRITICAL] libquorvel{sl_getConfigPPPoA"), std::string::npos) << out;
 }
 
 TEST_F(Readers, AtmDestinationAndEncapsulation)

@@ -111,7 +111,9 @@ TEST_F(Routes, RefusalsWriteNothing)
     for (const Case& c : cases) {
         char name[256];
         setName(name, c.obj);
-        ObjList* l = route4(kFwd3, c.dest, c.mask, c.gw, c.iface);
+        // The list holds the entry asked for (a name of another table gets an entry of this one).
+        const char* entry = strstr(c.obj, "IPv4Forwarding.") != nullptr ? c.obj : kFwd3;
+        ObjList* l = route4(entry, c.dest, c.mask, c.gw, c.iface);
         qvtest::StdoutCapture cap;
         cap.start();
         EXPECT_EQ(configure(l, name, 1), c.rc) << c.what;
@@ -181,8 +183,10 @@ TEST_F(Routes, IPv6Routes)
     for (const Case& c : cases) {
         char name[256];
         setName(name, c.obj);
-        // The entry itself is an IPv6 one; only the name given with it may differ.
-        ObjList* l = route6("Device.Routing.Router.1.IPv6Forwarding.9.", c.prefix, "fe80::1", c.iface);
+        // The list holds the entry asked for (a name of another table gets an entry of this one).
+        const char* entry =
+            strstr(c.obj, "IPv6Forwarding.") != nullptr ? c.obj : "Device.Routing.Router.1.IPv6Forwarding.9.";
+        ObjList* l = route6(entry, c.prefix, "fe80::1", c.iface);
         lists.push_back(l);
         qvtest::StdoutCapture cap;
         cap.start();

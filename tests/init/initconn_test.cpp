@@ -316,14 +316,18 @@ TEST_F(InitConn, EntriesWithUnfitNamesAreRefusedWhole)
     }
 }
 
-// A corrected WAN name that could not be built, or that no device can carry, is never queued.
+// A corrected WAN name that could not be built, or that no device can carry, is never queued: the
+// correction is skipped with its log line and the connection stays enabled.
 TEST_F(InitConn, CorrectionWithAnUnfitNewNameQueuesNothing)
 {
     const std::string overlong(124, 'w');
     struct Case {
         std::string section;
         const char* newName;  // nullptr: refused
-    } cases[] = {{"wan2", "eth1_wan2"}, {"wan2_internet", nullptr}, {overlong, nullptr}};
+        const char* logLine;  // the refusal's ERROR line
+    } cases[] = {{"wan2", "eth1_wan2", nullptr},
+                 {"wan2_internet", nullptr, "libquorvel{sl_doDBCorrection, "},
+                 {overlong, nullptr, "libquorvel{sl_doDBCorrection, "}};
     wanSetup("true", "true");
     // Stored without MACVLAN on a system that has it: the name needs correcting.
     db("Device.Ethernet.Link.2.", {{"Name", "eth1"}});
@@ -340,8 +344,14 @@ TEST_F(InitConn, CorrectionWithAnUnfitNewNameQueuesNothing)
                   0);
         uint8_t found = 0;
         // The link is held down: only the correction runs.
-        EXPECT_EQ(FN(sl_initIpConfig)(&sd, "eth1", c.section.c_str(), "", 1, vendor, 1, 1, 0, &found), 0);
+        std::string log = logOf(
+            [&] { EXPECT_EQ(FN(sl_initIpConfig)(&sd, "eth1", c.section.c_str(), "", 1, vendor, 1, 1, 0, &found), 0); },
+            3);
         EXPECT_EQ(found, 1);
+        if (c.logLine != nullptr) {
+            EXPECT_TRUE(qvtest::has(log, "[ERROR] " + std::string(c.logLine))) << log;
+            EXPECT_TRUE(qvtest::has(log, "Invalid interface name [")) << log;
+        }
         qvtest::Reply r = qvtest::toReply(sd.pxObjList);
         varn_delObj(sd.pxObjList, 4, 3);
         varn_delObj(vendor, 4, 3);
@@ -351,7 +361,7 @@ TEST_F(InitConn, CorrectionWithAnUnfitNewNameQueuesNothing)
         } else {
             ASSERT_EQ(r.size(), 1u);
             EXPECT_EQ(r[0].name, "Device.IP.Interface.2.");
-            EXPECT_EQ(r[0].params, (Params{{"Enable", "false"}}));
+            EXPECT_EQ(r[0].params, (Params{{"Enable", "true"}}));
         }
     }
     EXPECT_EQ(network(), "");
