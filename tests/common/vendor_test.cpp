@@ -306,6 +306,27 @@ TEST_F(Vendor, NamesSplitAPair)
     EXPECT_STREQ(ifc, "eth4.100");
 }
 
+// A caller's list whose values fill their fields without a terminator: the lookups read them within
+// the fields, both the key compared and the value handed out (its first 127 characters).
+TEST_F(Vendor, ValuesWithoutTerminatorAreReadWithinTheirFields)
+{
+    ObjList* l = list({{"Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", 4,
+                        {{"ConnectionName", "wan_eth"}, {"UciSection", "wan1"}}}});
+    ObjList* o = VARN_OBJ_OF(l->xLink.pxNext);
+    ParamList* name = VARN_PARAM_OF(o->xParamAnchor.pxNext);
+    ParamList* section = VARN_PARAM_OF(name->xLink.pxNext);
+    memset(section->sParamValue, 's', sizeof section->sParamValue);
+    char out[128] = "keep";
+    EXPECT_EQ(FN(sl_getConnnameFromConnIfname)(l, "WAN", "wan_eth", out), 0);
+    EXPECT_EQ(std::string(out), std::string(127, 's'));
+
+    memset(name->sParamValue, 'c', sizeof name->sParamValue);
+    const std::string key(127, 'c');
+    strcpy(out, "keep");
+    EXPECT_EQ(FN(sl_getConnnameFromConnIfname)(l, "WAN", key.c_str(), out), 0);
+    EXPECT_EQ(std::string(out), std::string(127, 's'));
+}
+
 TEST_F(Vendor, IfnamesArrayEditsExactlyTheNamedTuple)
 {
     struct Case {
