@@ -226,14 +226,16 @@ TEST_F(Writers, LanAddressIsAddedOnlyWhenAbsent)
     };
     for (int i = 0; i < 3; i++) write("2001:db8:1::1/64");
     write("fd00::1/64");  // there before the first write
+    write("fd00::1/6");   // only the start of one that is there: another address
     write("2001:db8:2::1/64");
     const std::string net = network();
     size_t at = net.find("config interface 'wan1'");
     EXPECT_EQ(net.substr(0, at),
               "config interface 'lan'\n\toption proto 'static'\n\toption ifname 'eth0 eth1'\n"
-              "\tlist ip6addr 'fd00::1/64'\n\tlist ip6addr '2001:db8:1::1/64'\n\tlist ip6addr '2001:db8:2::1/64'\n\n")
+              "\tlist ip6addr 'fd00::1/64'\n\tlist ip6addr '2001:db8:1::1/64'\n\tlist ip6addr 'fd00::1/6'\n"
+              "\tlist ip6addr '2001:db8:2::1/64'\n\n")
         << net;
-    EXPECT_EQ(host.uciCommits.size(), 5u);
+    EXPECT_EQ(host.uciCommits.size(), 6u);
 }
 
 // With the L1 link disabled only the default-route deletions and the commit reach the host.
