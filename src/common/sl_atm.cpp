@@ -281,11 +281,12 @@ int sl_initATMInterfaces(uint32_t bRemove)
     char sValue[kValueSize] = {0};
     VARN_GET_VALUE(list.p, SL_OBJ_ATM, 0, SL_ATM_LINK_COUNT, sValue);
     int nCount = sl_textToInt(sValue);
-    if ((uint32_t)(nCount - 1) >= kMaxNasInstance) {
+    if (nCount < 1 || (uint32_t)nCount > kMaxNasInstance) {
         SL_ERR("Improper value of ATM LinkNumberOfEntries [%d]\n", nCount);
         return -1;
     }
-    for (int n = 1; n <= nCount; n++) {
+    const int links = (int)sl_objCount(list.p, SL_OBJ_ATM_LINK);
+    for (int n = 1; n <= nCount && n <= links; n++) {
         SL_DBG("ATM Instance:%d\n", n);
         char sIfname[kValueSize] = {0};
         sl_verifyCreateATMIface(list.p, (uint32_t)n, sIfname, -1, bRemove ? 1 : 0);

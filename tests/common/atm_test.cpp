@@ -249,10 +249,19 @@ TEST_F(Atm, InitOverTheDatabase)
     EXPECT_EQ(init(1), 0);
     EXPECT_EQ(network(), "");
 
-    for (const char* count : {"0", "32767", ""}) {
+    for (const char* count : {"0", "32767", "", "-99999999999"}) {
         pravex::findObject(host, "Device.ATM.")->param("LinkNumberOfEntries")->value = count;
         EXPECT_EQ(init(0), -1) << count;
     }
+    // A count above the links read walks only the links there are.
+    pravex::findObject(host, "Device.ATM.")->param("LinkNumberOfEntries")->value = "9";
+    int rc = 99;
+    std::string log = logOf([&] { rc = init(0); });
+    EXPECT_EQ(rc, 0);
+    size_t walked = 0;
+    for (size_t at = log.find("ATM Instance:"); at != std::string::npos; at = log.find("ATM Instance:", at + 1))
+        walked++;
+    EXPECT_EQ(walked, 3u) << log;
 }
 
 TEST_F(Atm, QoSValidation)
