@@ -52,8 +52,9 @@ void sl_setConfigStatic(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     char v6Ifname[128] = {0};
     // Both names are made before anything is queued, so a failure leaves nothing half-written.
     if (withIPv6 && !ipv6Names(psSection, v6Name, v6Ifname)) return;
-    // Every write of the connection would add the LAN's address again: it goes in only once.
-    const bool lanAddrNew = withIPv6 && s.lanip6addr[0] != '\0' &&
+    // Every write of the connection would add the LAN's address again: it goes in only once. With
+    // the link down nothing is added, so nothing is read either.
+    const bool lanAddrNew = bEnable && withIPv6 && s.lanip6addr[0] != '\0' &&
                             sl_uciListHolds("network", "lan", "interface", "ip6addr", s.lanip6addr) != 1;
 
     UciConfigList* list = VARN_CREATE_CONFIG();

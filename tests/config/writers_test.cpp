@@ -257,6 +257,15 @@ TEST_F(Writers, DisabledLinkOnlyDeletesAndCommits)
          delMetric, noMetric},
         {"static 12", [](Writers& t, NwCfg& c) { put(c.staticip.metric, "12"); t.runStatic("wan1", 0); },
          delDefRoute, noDefRoute},
+        // No LAN address goes in, and the LAN's list is not even read.
+        {"static with IPv6",
+         [](Writers& t, NwCfg& c) {
+             put(c.staticip.metric, "999");
+             c.cmn.ipv6enabled = 1;
+             put(c.staticip.lanip6addr, "2001:db8:1::1/64");
+             t.runStatic("wan1", 0);
+         },
+         delMetric, noMetric},
         {"dhcp empty metric", [](Writers& t, NwCfg& c) { c.cmn.ipv6enabled = 1; t.runDhcp("wan1", 0); },
          delDefRoute, noDefRoute},
         {"auto", [](Writers& t, NwCfg& c) { put(c.autoip.metric, "999"); t.runAuto("wan1", 0); }, delMetric,
