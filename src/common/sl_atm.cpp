@@ -171,7 +171,7 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
         SL_ERR("Error getting VPI value\n");
         return -1;
     }
-    uint32_t unVPI = (uint32_t)atoi(tok);
+    uint32_t unVPI = (uint32_t)sl_textToInt(tok);
     if (unVPI > 255) {
         SL_DBG("Improper Value of VPI:%d [Valid:%d-%d]\n", (int)unVPI, 0, 255);
         return -1;
@@ -181,7 +181,7 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
         SL_ERR("Error getting VCI value\n");
         return -1;
     }
-    uint32_t unVCI = (uint32_t)atoi(tok);
+    uint32_t unVCI = (uint32_t)sl_textToInt(tok);
     if (unVCI < 1 || unVCI > 65535) {
         SL_DBG("Improper Value of VCI:%d [Valid:%d-%d]\n", (int)unVCI, 1, 65535);
         return -1;
@@ -201,19 +201,19 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
             char* psTok = strtok_r(sRest, ".", &save2);
             if (psTok != nullptr) {
                 SL_DBG("psTok:%s\n", psTok);
-                nLinkIndex = atoi(psTok);
+                nLinkIndex = sl_textToInt(psTok);
             } else {
                 SL_ERR("Error in getting ATM Link index\n");
             }
         } else {
             SL_ERR("Error in getting ATM Link index\n");
         }
-        uint16_t unInstance = (uint16_t)nLinkIndex;
-        if (unInstance < 1 || unInstance > kMaxNasInstance) {
+        // An instance beyond the NAS numbers is refused, never folded onto another link's number.
+        if (nLinkIndex < 1 || (uint32_t)nLinkIndex > kMaxNasInstance) {
             SL_ERR("Improper NAS ID [%d]\n", nLinkIndex);
             return -1;
         }
-        unNasId = unInstance - 1u;
+        unNasId = (uint32_t)nLinkIndex - 1u;
         SL_DBG("Nas Id:%u\n", unNasId);
     } else {
         unNasId = (uint16_t)nNasId;
@@ -280,12 +280,13 @@ int sl_initATMInterfaces(uint32_t bRemove)
     if (list.p == nullptr) return -1;
     char sValue[kValueSize] = {0};
     VARN_GET_VALUE(list.p, SL_OBJ_ATM, 0, SL_ATM_LINK_COUNT, sValue);
-    int nCount = atoi(sValue);
-    if ((uint32_t)(nCount - 1) >= kMaxNasInstance) {
+    int nCount = sl_textToInt(sValue);
+    if (nCount < 1 || (uint32_t)nCount > kMaxNasInstance) {
         SL_ERR("Improper value of ATM LinkNumberOfEntries [%d]\n", nCount);
         return -1;
     }
-    for (int n = 1; n <= nCount; n++) {
+    const int links = (int)sl_objCount(list.p, SL_OBJ_ATM_LINK);
+    for (int n = 1; n <= nCount && n <= links; n++) {
         SL_DBG("ATM Instance:%d\n", n);
         char sIfname[kValueSize] = {0};
         sl_verifyCreateATMIface(list.p, (uint32_t)n, sIfname, -1, bRemove ? 1 : 0);

@@ -12,6 +12,7 @@
 #include "sl_log.h"
 #include "sl_lookup.h"
 #include "sl_tocall.h"
+#include "sl_utils.h"
 
 namespace {
 
@@ -187,10 +188,11 @@ int sl_isWANConn(ObjList* pxObjList, const char* psConnIfname)
     if (psConnIfname == nullptr) return -1;
     char value[kValueSize] = {0};
     VARN_GET_VALUE(pxObjList, SL_OBJ_NWHW, 0, SL_NWHW_WANCONN_COUNT, value);
-    int nCount = atoi(value);
+    int nCount = sl_textToInt(value);
     SL_DBG("WAN Connection NumberOfEntries: %d\n", nCount);
     if (nCount < 1) SL_ERR("Invalid value of WAN Connection NumberOfEntries [%d]\n", nCount);
-    for (int i = 1; i <= nCount; i++) {
+    const int present = (int)sl_objCount(pxObjList, SL_OBJ_WANCONN);
+    for (int i = 1; i <= nCount && i <= present; i++) {
         char sVal[kValueSize] = {0};
         VARN_GET_VALUE(pxObjList, SL_OBJ_WANCONN, (uint32_t)i, SL_WANCONN_NAME, sVal);
         SL_DBG("sVal:|%s| psConnIfname:|%s|\n", sVal, psConnIfname);

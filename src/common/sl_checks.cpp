@@ -52,6 +52,7 @@ ObjList* ipv4ObjectOf(ObjList* head, ObjList* iface)
 {
     for (VarnLink* l = iface->xLink.pxNext; l != &head->xLink; l = l->pxNext) {
         ObjList* o = VARN_OBJ_OF(l);
+        sl_boundObjName(o);
         if (o->unObjId == SL_OBJ_IP_IFACE) break;
         if (o->unObjId == SL_OBJ_IPV4ADDR) return o;
     }

@@ -329,7 +329,8 @@ int sl_isL1Enabled(const char* sL1MappingObjName, ObjList* pxVendorList, uint32_
             SL_ERR("Invalid value of WAN Group Count [%d]\n", (int)raw);
         } else {
             // The last group holding this L1 object gives the mode.
-            for (long i = 1; i <= count; i++) {
+            const long present = sl_objCount(list, SL_OBJ_WANGROUP);
+            for (long i = 1; i <= count && i <= present; i++) {
                 valueOf(list, SL_OBJ_WANGROUP, (uint32_t)i, SL_WANGRP_L1OBJ, value);
                 if (strcmp(value, name) == 0) valueOf(list, SL_OBJ_WANGROUP, (uint32_t)i, SL_WANGRP_MODE, mode);
             }
@@ -339,7 +340,8 @@ int sl_isL1Enabled(const char* sL1MappingObjName, ObjList* pxVendorList, uint32_
             return -1;
         }
         // The first group of that mode decides.
-        for (long i = 1; i <= count && decider == 0; i++) {
+        const long present = sl_objCount(list, SL_OBJ_WANGROUP);
+        for (long i = 1; i <= count && i <= present && decider == 0; i++) {
             valueOf(list, SL_OBJ_WANGROUP, (uint32_t)i, SL_WANGRP_MODE, value);
             if (strcmp(value, mode) == 0) decider = (uint32_t)i;
         }
@@ -349,7 +351,8 @@ int sl_isL1Enabled(const char* sL1MappingObjName, ObjList* pxVendorList, uint32_
             SL_ERR("Invalid value of LAN Group Count [%d]\n", (int)raw);
             return -1;
         }
-        for (long i = 1; i <= count && decider == 0; i++) {
+        const long present = sl_objCount(list, SL_OBJ_LANGROUP);
+        for (long i = 1; i <= count && i <= present && decider == 0; i++) {
             valueOf(list, SL_OBJ_LANGROUP, (uint32_t)i, SL_LANGRP_L1OBJ, value);
             if (strcmp(value, name) == 0) decider = (uint32_t)i;
         }
@@ -397,7 +400,8 @@ int sl_CheckMACVLANSupport(const char* psL1ObjectName, const char* sL1MappingObj
     sl_getConnectionType(sL1MappingObjName != nullptr ? sL1MappingObjName : "", pxVendorList, type);
 
     long count = groupCount(list, SL_NWHW_WANGROUP_COUNT, nullptr);
-    for (long i = 1; i <= count; i++) {
+    const long present = sl_objCount(list, SL_OBJ_WANGROUP);
+    for (long i = 1; i <= count && i <= present; i++) {
         valueOf(list, SL_OBJ_WANGROUP, (uint32_t)i, SL_WANGRP_L1OBJ, value);
         if (strcmp(value, l1) != 0) continue;
         valueOf(list, SL_OBJ_WANGROUP, (uint32_t)i, SL_WANGRP_MODE, value);

@@ -55,7 +55,7 @@ bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, s
 void readValue(ObjList* list, uint16_t objId, uint32_t inst, uint16_t paramId, char (&out)[kText])
 {
     memset(out, 0, sizeof out);
-    varn_getValue(list, objId, inst, paramId, out);
+    VARN_GET_VALUE(list, objId, inst, paramId, out);
 }
 
 int countOf(ObjList* list, uint16_t objId, uint16_t paramId)
@@ -117,7 +117,8 @@ int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* p
 
     if (ports >= 1 && ports <= kCountMax) {
         // Port 1 is the bridge's own management port.
-        for (int p = 2; p <= ports; p++) {
+        const int present = (int)sl_objCount(bridge.p, SL_OBJ_BRIDGE_PORT);
+        for (int p = 2; p <= ports && p <= present; p++) {
             char lower[kText];
             char portName[kText];
             readValue(bridge.p, SL_OBJ_BRIDGE_PORT, (uint32_t)p, SL_BRPORT_LOWERLAYERS, lower);
@@ -141,7 +142,8 @@ int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* p
             const int groups = pxNwHwList != nullptr ? countOf(pxNwHwList, SL_OBJ_NWHW, SL_NWHW_LANGROUP_COUNT) : 0;
             SL_DBG("LAN Group Count:%d", groups);
             if (groups < 1 || groups > kCountMax) continue;
-            for (int g = 1; g <= groups; g++) {
+            const int present = (int)sl_objCount(pxNwHwList, SL_OBJ_LANGROUP);
+            for (int g = 1; g <= groups && g <= present; g++) {
                 char grL1[kText];
                 char grIfname[kText];
                 readValue(pxNwHwList, SL_OBJ_LANGROUP, (uint32_t)g, SL_LANGRP_L1OBJ, grL1);
@@ -219,8 +221,9 @@ int wanCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t nInstance, const
     char newName[kText] = {0};
     sl_getWANIfaceName(bVLAN, nVLANId, vlanType, bMACVLAN, psUCISection, base, newName);
     SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "[DB Correction] New WAN Connection Name:%s", newName);
-    // A name that could not be built, or is none a device can carry, is never stored.
-    if (!sl_checkIfName("sl_doDBCorrection", newName)) return -1;
+    // A name that could not be built, or is none a device can carry, is never stored; the
+    // connection itself stays as it is.
+    if (!sl_checkIfName("sl_doDBCorrection", newName)) return 0;
 
     if (!ppp) {
         char ipObj[kText] = {0};

@@ -81,7 +81,8 @@ int sl_addLAN(SlData* pxSlData, ObjList* pxNwHwList, const char* psConnMode)
     GroupText lanIfnames = {0};
     GroupText baseIfnames = {0};
     if (count >= 1 && count <= 32766) {
-        for (int i = 1; i <= count; i++) {
+        const int present = (int)sl_objCount(pxNwHwList, SL_OBJ_LANGROUP);
+        for (int i = 1; i <= count && i <= present; i++) {
             char l1[128] = {0};
             char enable[128] = {0};
             char ifname[128] = {0};

@@ -32,7 +32,7 @@ const char kBridgePath[] = "Device.Bridging.Bridge.";
 void readValue(ObjList* list, uint16_t objId, uint32_t inst, uint16_t paramId, char* out)
 {
     memset(out, 0, kText);
-    varn_getValue(list, objId, inst, paramId, out);
+    VARN_GET_VALUE(list, objId, inst, paramId, out);
 }
 
 bool isTrue(const char* v) { return strcmp(v, "true") == 0 || strcmp(v, "1") == 0; }
@@ -104,12 +104,12 @@ int checkBridgeMac(const char* bridgeName, const char* portName, bool& done)
     char cmd[kText];
     if (SL_FMT(cmd, sizeof cmd, "ifup %s", bridgeName + 3) != 0) return -2;
     SL_DBG("CMD:[%s]", cmd);
-    int status = 0;
+    int status = -1;
     if (mirel_spawn(cmd, 1, &status) != 0) {
         SL_ERR("Spwaning Error :[%s]", cmd);
         return -1;
     }
-    if (status >= 128) {
+    if ((unsigned)status >= 128u) {
         SL_ERR("Command Failed :[Cmd:%s Exit Status:%d]", cmd, status);
         return -1;
     }
@@ -150,7 +150,8 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         SL_ERR("Invalid value of LAN Group Count [%d]", count);
         count = 0;
     }
-    for (int i = 1; i <= count; i++) {
+    const int lanGroups = (int)sl_objCount(pxVendorList, SL_OBJ_LANGROUP);
+    for (int i = 1; i <= count && i <= lanGroups; i++) {
         char grL1[kText], grIf[kText], grMode[kText];
         readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_L1OBJ, grL1);
         readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_IFNAME, grIf);
@@ -158,7 +159,8 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         SL_DBG("psBrPortL1MappingObject:|%s| sLANGrLowerLayer:|%s| psBridgePortName:|%s| sLANGrIfName:|%s| "
                "psBridgePortMode:|%s| sLANGrMode:|%s|",
                lower, grL1, psPortName, grIf, mode, grMode);
-        bool byL1 = strcmp(grL1, lower) == 0 && strncmp(psPortName, grIf, strlen(grIf)) == 0;
+        // Paths compare as the boot correction compares them: whole components, final "." optional.
+        bool byL1 = sl_pathEquals(grL1, lower) == 1 && strncmp(psPortName, grIf, strlen(grIf)) == 0;
         // A port without a mode belongs to no group by mode.
         bool byMode = mode[0] != '\0' && strcmp(grMode, mode) == 0;
         if (!byL1 && !byMode) continue;
@@ -187,14 +189,15 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         SL_ERR("Invalid value of WAN Group Count [%d]", count);
         return -1;
     }
-    for (int i = 1; i <= count; i++) {
+    const int wanGroups = (int)sl_objCount(pxVendorList, SL_OBJ_WANGROUP);
+    for (int i = 1; i <= count && i <= wanGroups; i++) {
         char grL1[kText], grMode[kText];
         readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_L1OBJ, grL1);
         readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_MODE, grMode);
         SL_DBG("psBrPortL1MappingObject:|%s| sWANGrLowerLayer:|%s| psBridgePortName:|%s| Target ConnType:|%s| "
                "Cur ConnType:|%s|",
                lower, grL1, psPortName, connType, grMode);
-        if (strcmp(grL1, lower) != 0 || strcmp(grMode, connType) != 0) continue;
+        if (sl_pathEquals(grL1, lower) != 1 || strcmp(grMode, connType) != 0) continue;
         char grEnable[kText];
         char grName[kText];
         readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_ENABLE, grEnable);
@@ -260,7 +263,8 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
 
     int result = -1;
     bool macChecked = false;
-    for (int n = 2; n <= count; n++) {
+    const int ports = (int)sl_objCount(bridge.p, SL_OBJ_BRIDGE_PORT);
+    for (int n = 2; n <= count && n <= ports; n++) {
         char port[kText];
         if (sl_isValidBridgePort(bridge.p, n, pxVendorList, port) != 0) {
             readValue(bridge.p, SL_OBJ_BRIDGE_PORT, n, SL_BRPORT_LOWERLAYERS, val);

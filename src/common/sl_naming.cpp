@@ -221,7 +221,8 @@ int sl_getAllWANIfNames(const char* psConnIfName, uint8_t* pbVLAN, char* psVLANN
         VARN_GET_VALUE(list.p, SL_OBJ_IP, 1, SL_IP_INTERFACE_COUNT, value);
         long count = strtol(value, nullptr, 10);
         SL_DBG("IP InterfaceNumberOfEntries: %d\n", (int)count);
-        for (long i = 1; i <= count && i <= 32766; i++) {
+        const long present = sl_objCount(list.p, SL_OBJ_IP_IFACE);
+        for (long i = 1; i <= count && i <= 32766 && i <= present; i++) {
             memset(value, 0, sizeof value);
             if (VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, (uint32_t)i, SL_IPIF_NAME, value) != 0) continue;
             if (strcmp(value, psConnIfName) != 0) continue;

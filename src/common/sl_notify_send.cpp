@@ -376,6 +376,8 @@ int sl_sendConnUpNotification(SlData* pxSldata, const char* psMappingObj, const 
     char sConnIfname[kTextSize] = {0};
     bool bLoopback = false;
     ParamList* pxNotifyParams = pxSldata != nullptr ? pxSldata->pxNotifyParams : nullptr;
+    // The walk ends every parameter within its fields before the list is copied below.
+    sl_boundParams(pxNotifyParams);
     if (pxNotifyParams != nullptr && pxNotifyParams->xLink.pxNext != nullptr) {
         for (VarnLink* l = pxNotifyParams->xLink.pxNext; l != &pxNotifyParams->xLink; l = l->pxNext) {
             ParamList* p = VARN_PARAM_OF(l);

@@ -26,22 +26,6 @@ size_t boundedLen(const char* s, size_t max) { return s == nullptr ? 0 : strnlen
 
 }  // namespace
 
-int sl_readInt(const char* s)
-{
-    if (s == nullptr) return 0;
-    while (isspace(static_cast<unsigned char>(*s))) s++;
-    bool negative = false;
-    if (*s == '+' || *s == '-') negative = *s++ == '-';
-    long long v = 0;
-    for (; isdigit(static_cast<unsigned char>(*s)); s++) {
-        v = v * 10 + (*s - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX) v = INT_MAX;
-    return static_cast<int>(v);
-}
-
 namespace {
 
 // ASCII letters, digits and '_' only, whatever the locale says.
@@ -169,7 +153,7 @@ int sl_splitIPv6Addr(const char* psAddr, char* psOut, uint32_t unOutSize, uint32
     }
     memcpy(psOut, psAddr, unAddrLen);
     psOut[unAddrLen] = '\0';
-    *punPrefixLen = psSlash != nullptr ? static_cast<uint32_t>(sl_readInt(psSlash + 1)) : 0;
+    *punPrefixLen = psSlash != nullptr ? static_cast<uint32_t>(sl_textToInt(psSlash + 1)) : 0;
     return 0;
 }
 
@@ -233,6 +217,23 @@ int sl_ValidatePortRange(const char* psRange, int32_t* pnStart, int32_t* pnEnd)
     SL_DBG("startPort:%d\n", *pnStart);
     SL_DBG("endPort:%d\n", *pnEnd);
     return 1;
+}
+
+int sl_textToInt(const char* psText)
+{
+    if (psText == nullptr) return 0;
+    const char* p = psText;
+    while (isspace((unsigned char)*p)) p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > (long long)INT_MAX + 1) v = (long long)INT_MAX + 1;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) v = INT_MAX;
+    return (int)v;
 }
 
 int sl_isValidIfName(const char* psName)

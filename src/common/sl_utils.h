@@ -58,9 +58,10 @@ SL_EXPORT int sl_validateIPv4Addr(const char* psIPv4Addr);
  * value and takes part in the order check. */
 SL_EXPORT int sl_ValidatePortRange(const char* psRange, int32_t* pnStart, int32_t* pnEnd);
 
-/* atoi's reading (blanks, sign, leading digits; 0 without digits), saturated instead of
- * overflowing. Not exported. */
-int sl_readInt(const char* psText);
+/* A decimal text read as atoi reads it (blanks, a sign, the digits up to the first other
+ * character; 0 without digits), saturated at INT_MIN and INT_MAX instead of overflowing, so that
+ * a text gives the same number on every build (not exported). */
+int sl_textToInt(const char* psText);
 
 /* Checks for names that reach a command line, a path or a configuration file (not exported).
  * 1 when the text may name a Linux interface: 1 to 15 characters of [A-Za-z0-9_.@-], not "." or

@@ -11,6 +11,7 @@
 #include "sl_handlers.h"
 #include "sl_ids.h"
 #include "sl_lists.h"
+#include "sl_lookup.h"
 #include "sl_log.h"
 #include "sl_tocall.h"
 
@@ -276,7 +277,8 @@ int sl_getConnectionType(const char* psL1ObjName, ObjList* pxList, char* psOut)
     if (validCount(n)) {
         sl_forEachInstance(list, SL_OBJ_WANGROUP, n, [&](ObjList* o, uint32_t) {
             const char* l1 = sl_findParamValue(o, SL_WANGRP_L1OBJ);
-            if (l1 == nullptr || strcmp(l1, psL1ObjName) != 0) return true;
+            // A bridge port names its lower layer with or without the final ".".
+            if (l1 == nullptr || sl_pathEquals(l1, psL1ObjName) != 1) return true;
             const char* mode = sl_findParamValue(o, SL_WANGRP_MODE);
             rc = SL_COPY(psOut, 128, mode != nullptr ? mode : "");
             if (rc == 0) SL_DBG("WAN Mode:|%s|\n", psOut);
@@ -349,14 +351,17 @@ int sl_updateIfnamesArray(char* psIfnamesArr, const char* psOldIfname, const cha
     }
     if (psOldIfname == nullptr || (nOper == 4 && psNewIfname == nullptr)) return -1;
 
-    // The whole tuple "old,section,base", standing between ";" separators or the ends of the text.
-    std::string tuple = std::string(psOldIfname) + "," + sec + "," + base;
+    // Del finds the whole tuple "old,section,base"; Mod renames an interface and finds the tuple by
+    // its name alone. Either stands between ";" separators or the ends of the text, so that a
+    // longer name never matches.
+    std::string tuple = nOper == 2 ? std::string(psOldIfname) + "," + sec + "," + base : std::string(psOldIfname);
     std::string_view text(arr);
     size_t pos = text.find(tuple);
     while (pos != std::string_view::npos) {
         bool startOk = pos == 0 || text[pos - 1] == ';';
-        bool endOk = pos + tuple.size() == text.size() || text[pos + tuple.size()] == ';';
-        if (startOk && endOk) break;
+        size_t after = pos + tuple.size();
+        bool endOk = after == text.size() || text[after] == ';' || (nOper == 4 && text[after] == ',');
+        if (startOk && endOk && !tuple.empty()) break;
         pos = text.find(tuple, pos + 1);
     }
     if (pos == std::string_view::npos) {
@@ -376,8 +381,7 @@ int sl_updateIfnamesArray(char* psIfnamesArr, const char* psOldIfname, const cha
         rc = SL_FMT(result, sizeof result, "%s%s", head.c_str(), tail.c_str());
     } else {
         SL_DBG("Modifying existing tupple\n");
-        std::string rest = tuple.substr(strlen(psOldIfname)) + tail;
-        rc = SL_FMT(result, sizeof result, "%s%s%s", head.c_str(), psNewIfname, rest.c_str());
+        rc = SL_FMT(result, sizeof result, "%s%s%s", head.c_str(), psNewIfname, tail.c_str());
     }
     if (rc != 0) return -1;
     memcpy(psOut, result, strlen(result) + 1);

@@ -52,6 +52,10 @@ void sl_setConfigStatic(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     char v6Ifname[128] = {0};
     // Both names are made before anything is queued, so a failure leaves nothing half-written.
     if (withIPv6 && !ipv6Names(psSection, v6Name, v6Ifname)) return;
+    // Every write of the connection would add the LAN's address again: it goes in only once. With
+    // the link down nothing is added, so nothing is read either.
+    const bool lanAddrNew = bEnable && withIPv6 && s.lanip6addr[0] != '\0' &&
+                            sl_uciListHolds("network", "lan", "interface", "ip6addr", s.lanip6addr) != 1;
 
     UciConfigList* list = VARN_CREATE_CONFIG();
     if (list == nullptr) return;
@@ -85,7 +89,7 @@ void sl_setConfigStatic(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
         void* ip6List = nullptr;
         UCI_VERIFY_ADDLIST(lan, "ip6addr", nullptr, 2, bEnable, &ip6List);
         // An empty text would become an empty address in the LAN's list.
-        if (s.lanip6addr[0] != '\0') UCI_VERIFY_ADDLIST(lan, nullptr, s.lanip6addr, 2, bEnable, &ip6List);
+        if (lanAddrNew) UCI_VERIFY_ADDLIST(lan, nullptr, s.lanip6addr, 2, bEnable, &ip6List);
     }
 
     if (wan) UCI_VERIFY_ADD(sec, "force_link", "0", 0, 2, bEnable);

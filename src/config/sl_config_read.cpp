@@ -168,8 +168,8 @@ int sl_getConfigATM(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCfg
                 SL_ERR("Error getting VCI value");
                 return -1;
             }
-            int vpi = atoi(vpiText);
-            int vci = atoi(vciText);
+            int vpi = sl_textToInt(vpiText);
+            int vci = sl_textToInt(vciText);
             if (static_cast<unsigned>(vpi) > 255u) {
                 SL_ERR("Value of VPI(%d) is not range(%d-%d)", vpi, 0, 255);
                 return -1;

@@ -18,34 +18,49 @@ VarnLink* nextOf(VarnLink* anchor, VarnLink* at)
     return at->pxNext;
 }
 
+// Every node handed out ends its fields within them (see sl_boundObj).
+ObjList* boundObj(VarnLink* l)
+{
+    if (l == nullptr) return nullptr;
+    sl_boundObjName(VARN_OBJ_OF(l));
+    return VARN_OBJ_OF(l);
+}
+
+ParamList* boundParam(VarnLink* l)
+{
+    if (l == nullptr) return nullptr;
+    sl_boundParamNode(VARN_PARAM_OF(l));
+    return VARN_PARAM_OF(l);
+}
+
 }  // namespace
 
 ObjList* sl_cfgFirstObj(ObjList* pxList)
 {
     if (pxList == nullptr) return nullptr;
     VarnLink* l = nextOf(&pxList->xLink, &pxList->xLink);
-    return l != nullptr ? VARN_OBJ_OF(l) : nullptr;
+    return boundObj(l);
 }
 
 ObjList* sl_cfgNextObj(ObjList* pxList, ObjList* pxObj)
 {
     if (pxList == nullptr || pxObj == nullptr) return nullptr;
     VarnLink* l = nextOf(&pxList->xLink, &pxObj->xLink);
-    return l != nullptr ? VARN_OBJ_OF(l) : nullptr;
+    return boundObj(l);
 }
 
 ParamList* sl_cfgFirstParam(ObjList* pxObj)
 {
     if (pxObj == nullptr) return nullptr;
     VarnLink* l = nextOf(&pxObj->xParamAnchor, &pxObj->xParamAnchor);
-    return l != nullptr ? VARN_PARAM_OF(l) : nullptr;
+    return boundParam(l);
 }
 
 ParamList* sl_cfgNextParam(ObjList* pxObj, ParamList* pxParam)
 {
     if (pxObj == nullptr || pxParam == nullptr) return nullptr;
     VarnLink* l = nextOf(&pxObj->xParamAnchor, &pxParam->xLink);
-    return l != nullptr ? VARN_PARAM_OF(l) : nullptr;
+    return boundParam(l);
 }
 
 const char* sl_cfgValue(ObjList* pxObj, uint16_t unParamId)

@@ -74,7 +74,7 @@ int readMtuOf(const char* ifname, int* base)
     size_t n = fread(buf, 1, 128, f);
     fclose(f);
     if (n == 0) return -1;
-    *base = atoi(buf);
+    *base = sl_textToInt(buf);
     SL_DBG("Current value of default MTU:%d", *base);
     return 0;
 }
@@ -113,9 +113,11 @@ int sl_getGatewayIp(const char* psMappingObjName, NwCfg* pxNwCfg)
     if (list.p == nullptr) return -1;
     if (!routerEnabled(list.p)) return -1;
 
-    int count = atoi(sl_cfgValue(sl_findObjByInstance(list.p, SL_OBJ_ROUTER, 1), SL_ROUTER_IPV4FWD_COUNT));
+    ObjList* router = sl_findObjByInstance(list.p, SL_OBJ_ROUTER, 1);
+    int count = sl_textToInt(sl_cfgValue(router, SL_ROUTER_IPV4FWD_COUNT));
     SL_DBG("IPv4 Forwarding Number Of Entries: %d", count);
-    for (int i = 1; i <= count; i++) {
+    const long present = sl_objCount(list.p, SL_OBJ_IPV4FWD);
+    for (long i = 1; i <= count && i <= present; i++) {
         ObjList* fwd = sl_findObjByInstance(list.p, SL_OBJ_IPV4FWD, static_cast<uint32_t>(i));
         const char* staticRoute = sl_cfgValue(fwd, SL_FWD4_STATICROUTE);
         const char* iface = sl_cfgValue(fwd, SL_FWD4_INTERFACE);
@@ -130,7 +132,9 @@ int sl_getGatewayIp(const char* psMappingObjName, NwCfg* pxNwCfg)
         }
         const char* gw = sl_cfgValue(fwd, SL_FWD4_GATEWAY);
         SL_DBG("Gateway IP Address:%s", gw);
-        if (strcmp(gw, "0.0.0.0") != 0) SL_COPY(pxNwCfg->staticip.gateway, sizeof(pxNwCfg->staticip.gateway), gw);
+        if (strcmp(gw, "0.0.0.0") != 0 &&
+            SL_COPY(pxNwCfg->staticip.gateway, sizeof(pxNwCfg->staticip.gateway), gw) != 0)
+            return -1;
         break;
     }
     return 0;
@@ -143,16 +147,18 @@ int sl_getGatewayIPv6IP(const char* psMappingObjName, NwCfg* pxNwCfg)
     if (list.p == nullptr) return -1;
     if (!routerEnabled(list.p)) return -1;
 
-    int count = atoi(sl_cfgValue(sl_findObjByInstance(list.p, SL_OBJ_ROUTER, 1), SL_ROUTER_IPV6FWD_COUNT));
+    ObjList* router = sl_findObjByInstance(list.p, SL_OBJ_ROUTER, 1);
+    int count = sl_textToInt(sl_cfgValue(router, SL_ROUTER_IPV6FWD_COUNT));
     SL_DBG("IPv6 Forwarding Number Of Entries: %d", count);
-    for (int i = 1; i <= count; i++) {
+    const long present = sl_objCount(list.p, SL_OBJ_IPV6FWD);
+    for (long i = 1; i <= count && i <= present; i++) {
         ObjList* fwd = sl_findObjByInstance(list.p, SL_OBJ_IPV6FWD, static_cast<uint32_t>(i));
         const char* iface = sl_cfgValue(fwd, SL_FWD6_INTERFACE);
         const char* prefix = sl_cfgValue(fwd, SL_FWD6_DESTPREFIX);
         SL_DBG("sDestPrefix:|%s| sVal:|%s| sMappingObjName:|%s|", prefix, iface, psMappingObjName);
         if (fwd == nullptr || prefix[0] != '\0' || !sl_pathEquals(iface, psMappingObjName)) continue;
         const char* nextHop = sl_cfgValue(fwd, SL_FWD6_NEXTHOP);
-        SL_COPY(pxNwCfg->staticip.ip6gw, sizeof(pxNwCfg->staticip.ip6gw), nextHop);
+        if (SL_COPY(pxNwCfg->staticip.ip6gw, sizeof(pxNwCfg->staticip.ip6gw), nextHop) != 0) return -1;
         SL_DBG("Gateway IPv6 Address:%s", pxNwCfg->staticip.ip6gw);
         break;
     }
@@ -238,7 +244,7 @@ int sl_getConfigMTU(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, const
         requested = base - 8;
         SL_DBG("MaxMRUSize value not specified, setting default %d", requested);
     } else {
-        requested = atoi(mru->sParamValue);
+        requested = sl_textToInt(mru->sParamValue);
     }
     SL_DBG("DB MTU:%d Base Interface MTU:%d", requested, base);
     int mtu = requested <= base - 8 ? requested : base - 8;

@@ -155,6 +155,10 @@ bool duplicateRoute(const char* objName, const char* dest)
     return false;
 }
 
+// The route asked for is the entry of that name: a request that adds several routes hands the
+// whole list for each of them.
+bool isRouteObject(ObjList* o, const char* objName) { return sl_pathEquals(o->sObjName, objName) == 1; }
+
 // The start both route writers share: the entry's instance from its name (stdout when it has
 // none), its section "<sectionPrefix><instance>", and for a removal the section deleted.
 // -1 failed, 0 removed, 1 section ready to be written.
@@ -261,6 +265,7 @@ int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNa
     char gw[128] = {0};
     ParamList* ifParam = nullptr;
     for (ObjList* o = sl_cfgFirstObj(pxList); o != nullptr; o = sl_cfgNextObj(pxList, o)) {
+        if (!isRouteObject(o, psObjName)) continue;
         for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
             int rc = 0;
             switch (p->unParamId) {
@@ -311,6 +316,7 @@ int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*u
     char hop[128] = {0};
     ParamList* ifParam = nullptr;
     for (ObjList* o = sl_cfgFirstObj(pxList); o != nullptr; o = sl_cfgNextObj(pxList, o)) {
+        if (!isRouteObject(o, psObjName)) continue;
         for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
             int rc = 0;
             if (p->unParamId == SL_FWD6_DESTPREFIX)

@@ -50,7 +50,32 @@ UciConfigList* VARN_CREATE_CONFIG(void)
 
 int VARN_GET_VALUE(ObjList* pxList, uint16_t unObjId, uint32_t unInstance, uint16_t unParamId, char* psOut)
 {
+    // The objects of that id are walked first, so that the value copied ends inside its field.
+    sl_forEachObj(pxList, [&](ObjList* o) {
+        if (o->unObjId == unObjId) sl_forEachParam(&o->xParamAnchor, [](ParamList*) { return true; });
+        return true;
+    });
     return varn_getValue(pxList, unObjId, unInstance, unParamId, psOut);
+}
+
+void sl_boundObj(ObjList* pxObj)
+{
+    if (pxObj == nullptr) return;
+    sl_boundObjName(pxObj);
+    sl_forEachParam(&pxObj->xParamAnchor, [](ParamList*) { return true; });
+}
+
+void sl_boundList(ObjList* pxList)
+{
+    sl_forEachObj(pxList, [](ObjList* o) {
+        sl_boundObj(o);
+        return true;
+    });
+}
+
+void sl_boundParams(ParamList* pxHead)
+{
+    if (pxHead != nullptr) sl_forEachParam(&pxHead->xLink, [](ParamList*) { return true; });
 }
 
 int VARN_SET_VALUE(ObjList* pxList, uint16_t unObjId, uint32_t unInstance, uint16_t unParamId, const char* psValue)

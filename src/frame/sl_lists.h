@@ -38,8 +38,24 @@ void sl_moveObjects(ObjList* pxTo, ObjList* pxFrom);
 ObjList* sl_newWorkList(const char* psFunc);
 ObjList* sl_readWorkList(const char* psFunc, const char* psPath);
 
+/* A host hands names and values in fixed fields. A field without its terminator would make every
+ * read of it run past its end, so each field is ended within itself (its last byte becomes the
+ * terminator) before the library reads it: the walkers below do it for every node they hand out,
+ * VARN_GET_VALUE for the values it reads, and these for lists handed on whole. Not exported. */
+void sl_boundObj(ObjList* pxObj);
+void sl_boundList(ObjList* pxList);
+void sl_boundParams(ParamList* pxHead);
+
 #ifdef __cplusplus
 }
+
+inline void sl_boundParamNode(ParamList* p)
+{
+    p->sParamName[sizeof p->sParamName - 1] = '\0';
+    p->sParamValue[sizeof p->sParamValue - 1] = '\0';
+}
+
+inline void sl_boundObjName(ObjList* o) { o->sObjName[sizeof o->sObjName - 1] = '\0'; }
 
 /* Releases a working list on every path. */
 struct SlObjListGuard {
@@ -88,6 +104,7 @@ inline void sl_forEachObj(ObjList* list, F&& f)
     if (list == nullptr || list->xLink.pxNext == nullptr) return;
     for (VarnLink* l = list->xLink.pxNext; l != &list->xLink;) {
         VarnLink* next = l->pxNext;
+        sl_boundObjName(VARN_OBJ_OF(l));
         if (!f(VARN_OBJ_OF(l))) return;
         l = next;
     }
@@ -99,6 +116,7 @@ inline void sl_forEachParam(VarnLink* anchor, F&& f)
     if (anchor == nullptr || anchor->pxNext == nullptr) return;
     for (VarnLink* l = anchor->pxNext; l != anchor;) {
         VarnLink* next = l->pxNext;
+        sl_boundParamNode(VARN_PARAM_OF(l));
         if (!f(VARN_PARAM_OF(l))) return;
         l = next;
     }
@@ -114,6 +132,18 @@ inline void sl_forEachInstance(ObjList* list, uint16_t objId, long count, F&& f)
         if (++i > count) return false;
         return f(o, static_cast<uint32_t>(i));
     });
+}
+
+/* How many objects of an id the list holds: a count read from the database never drives a walk
+ * beyond the objects actually read. */
+inline uint32_t sl_objCount(ObjList* list, uint32_t objId)
+{
+    uint32_t n = 0;
+    sl_forEachObj(list, [&](ObjList* o) {
+        if (o->unObjId == objId) n++;
+        return true;
+    });
+    return n;
 }
 
 /* The first parameter of an id in an object; NULL when there is none or no object. */

@@ -2,6 +2,7 @@
 #include "sl_uci.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <strings.h>
 
 #include "sl_format.h"
@@ -88,6 +89,29 @@ int UCI_GET_VAL(const char* psConfig, const char* psSection, const char* psType)
         return -1;
     }
     return rc;
+}
+
+int sl_uciListHolds(const char* psConfig, const char* psSection, const char* psType, const char* psOption,
+                    const char* psValue)
+{
+    if (psOption == nullptr || psValue == nullptr) return 0;
+    SlConfigListGuard list(VARN_CREATE_CONFIG());
+    if (list.p == nullptr) return -1;
+    SlToCall* t = pxSlToCall;
+    int rc = (t != nullptr && t->uciGet != nullptr) ? t->uciGet(list.p, psConfig, psSection, psType) : -1;
+    if (rc == -1) return -1;
+    char* value = nullptr;
+    if (rc == 0 || varn_getUCIValue(list.p, psType, psSection, psOption, &value, "List") != 0 || value == nullptr)
+        return 0;
+    // The elements come back joined by ",".
+    const size_t want = strlen(psValue);
+    for (const char* at = value;;) {
+        const char* comma = strchr(at, ',');
+        size_t len = comma != nullptr ? (size_t)(comma - at) : strlen(at);
+        if (len == want && strncmp(at, psValue, want) == 0) return 1;
+        if (comma == nullptr) return 0;
+        at = comma + 1;
+    }
 }
 
 void sl_uciDelFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psKey, const char* psValue)

@@ -30,6 +30,11 @@ void UCI_VERIFY_ADDLIST(UciConfigData* pxData, const char* psName, const char* p
  * matches any type. */
 int UCI_GET_VAL(const char* psConfig, const char* psSection, const char* psType);
 
+/* 1 when the list option of a section holds psValue as one whole element, 0 when it does not (also
+ * when the section or the option is absent), -1 when the section cannot be read. */
+int sl_uciListHolds(const char* psConfig, const char* psSection, const char* psType, const char* psOption,
+                    const char* psValue);
+
 /* One pair of a deletion: ("config", package), ("section", name), ("option", name). Its DEBUG
  * line carries the calling writer's name and line. */
 void sl_uciDelFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psKey, const char* psValue);

@@ -66,7 +66,7 @@ int walkDown(const char* lowerLayers, ObjList* vendor, ConnInfo& ci)
 void readValue(ObjList* list, uint16_t objId, uint32_t inst, uint16_t paramId, char* out)
 {
     memset(out, 0, kText);
-    varn_getValue(list, objId, inst, paramId, out);
+    VARN_GET_VALUE(list, objId, inst, paramId, out);
 }
 
 bool isTrue(const char* v) { return strcmp(v, "true") == 0 || strcmp(v, "1") == 0; }
@@ -164,7 +164,9 @@ int readDnsServers(const char* ifObj, NwCfg& cfg)
             own = sameObject(p->sParamValue, ifObj);
             return false;
         });
-        if (own) varn_copyObjList(mine.p, 4, obj);
+        if (!own) return true;
+        sl_boundObj(obj);
+        varn_copyObjList(mine.p, 4, obj);
         return true;
     });
     if (sl_getConfigStaticDns(mine.p, SL_OBJ_DNS_SERVER, &cfg) == -1) {
@@ -404,7 +406,8 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
         SlObjListGuard v6(readFiltered(ifObj, "IPv6Enable"));
         if (v6.p == nullptr) return -1;
         readValue(v6.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_IPV6ENABLE, val);
-        if (isTrue(val) && psDefGatewayObj != nullptr)
+        // 122 announces an IPv6 WAN: a LAN connection (its device the bridge's members) is none.
+        if (bWAN && isTrue(val) && psDefGatewayObj != nullptr)
             sl_sendConnModNotification(nullptr, pxVendorList, psUCISection, nullptr, ifNew, ci.sL1MappingObjName,
                                        ifObj, addrType, 1, 1, 1, SL_NOTIFY_OP_ADD, ci.pbL1LinkEnabled);
 

@@ -158,6 +158,7 @@ void replayRoutes(const char* func, const char* path, uint16_t paramId, const ch
             SL_LOG_AS(SL_LOG_ERROR, func, "VARN_CREATE_OBJ() Failed");
             return false;
         }
+        sl_boundObj(obj);
         varn_copyObjList(one.p, 4, obj);
         // The writer may put its reason for refusing into the name buffer.
         char name[256];

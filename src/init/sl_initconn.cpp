@@ -27,7 +27,7 @@ bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, s
 void readValue(ObjList* list, uint16_t objId, uint32_t inst, uint16_t paramId, char (&out)[kText])
 {
     memset(out, 0, sizeof out);
-    varn_getValue(list, objId, inst, paramId, out);
+    VARN_GET_VALUE(list, objId, inst, paramId, out);
 }
 
 ObjList* readWhole(const char* path)
@@ -126,7 +126,8 @@ int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwH
             return -1;
         }
         // Every LAN connection is an IP connection, whichever LAN group registered.
-        for (int i = 1; i <= count; i++) {
+        const int present = (int)sl_objCount(vendor, SL_OBJ_LANCONN);
+        for (int i = 1; i <= count && i <= present; i++) {
             readValue(vendor, SL_OBJ_LANCONN, (uint32_t)i, SL_LANCONN_BASEIFNAME, value);
             readValue(vendor, SL_OBJ_LANCONN, (uint32_t)i, SL_LANCONN_NAME, name);
             readValue(vendor, SL_OBJ_LANCONN, (uint32_t)i, SL_LANCONN_UCISECTION, section);
@@ -144,7 +145,8 @@ int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwH
             return -1;
         }
         const bool atmGroup = strcmp(pxConnGrpInfo->sIfname, "atm") == 0;
-        for (int i = 1; i <= count; i++) {
+        const int present = (int)sl_objCount(vendor, SL_OBJ_WANCONN);
+        for (int i = 1; i <= count && i <= present; i++) {
             char base[kText];
             readValue(vendor, SL_OBJ_WANCONN, (uint32_t)i, SL_WANCONN_BASEIFNAME, base);
             if (base[0] == '\0') {
@@ -208,7 +210,8 @@ int32_t sl_initIpConfig(SlData* pxSldata, const char* psIfname, const char* psUC
         return -1;
     }
     uint32_t n = 0;
-    for (int i = 1; i <= count && n == 0; i++) {
+    const int present = (int)sl_objCount(list.p, SL_OBJ_IP_IFACE);
+    for (int i = 1; i <= count && i <= present && n == 0; i++) {
         readValue(list.p, SL_OBJ_IP_IFACE, (uint32_t)i, SL_IPIF_NAME, value);
         if (strcmp(value, psIfname) == 0) n = (uint32_t)i;
     }
@@ -274,7 +277,8 @@ int32_t sl_initPPPConfig(SlData* pxSldata, const char* psIfname, const char* psU
         return -1;
     }
     uint32_t n = 0;
-    for (int i = 1; i <= count && n == 0; i++) {
+    const int present = (int)sl_objCount(list.p, SL_OBJ_PPP_IFACE);
+    for (int i = 1; i <= count && i <= present && n == 0; i++) {
         readValue(list.p, SL_OBJ_PPP_IFACE, (uint32_t)i, SL_PPPIF_NAME, value);
         if (strcmp(value, psIfname) == 0) n = (uint32_t)i;
     }

@@ -101,7 +101,7 @@ int32_t dns_getCfgFromDbObj(ObjList* pxList, DnsRelayConfig* pxRelay, DnsRelayLa
                 case SL_DNSCLI_STATUS:
                 case SL_DNSREL_STATUS: readStatus(pxRelay->nStatus, p->sParamValue); break;
                 case SL_DNSCLI_COUNT:
-                case SL_DNSREL_COUNT: pxRelay->nFwdEntries = sl_readInt(p->sParamValue); break;
+                case SL_DNSREL_COUNT: pxRelay->nFwdEntries = sl_textToInt(p->sParamValue); break;
                 default: break;
                 }
             }

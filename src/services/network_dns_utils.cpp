@@ -86,7 +86,7 @@ int32_t dnsmasq_getInstanceNumber(const char* psPath, int32_t nIndex)
         if (psDot == nullptr) return 0;
         unPos = static_cast<size_t>(psDot - psPath) + 1;
     }
-    return sl_readInt(psPath + unPos);
+    return sl_textToInt(psPath + unPos);
 }
 
 int32_t lan_isValidIpAddress(const char* psAddr)
@@ -111,7 +111,7 @@ int32_t lan_splitIPv6Addr(const char* psText, char* psAddr, int32_t nAddrSize, u
         if (unLen > unSize - 1) unLen = unSize - 1;
         memcpy(psAddr, psText, unLen);
         psAddr[unLen] = '\0';
-        *pnPrefixLen = static_cast<uint32_t>(sl_readInt(psSlash + 1));
+        *pnPrefixLen = static_cast<uint32_t>(sl_textToInt(psSlash + 1));
         return 0;
     }
     SL_FMT_NL(psAddr, unSize, "%s", psText);

@@ -115,7 +115,7 @@ int32_t ripd_modify(SlData* pxSldata)
             if (o->unObjId == SL_OBJ_RIP) {
                 if (p->unParamId == SL_RIP_ENABLE) xConf.bEnable = ripOn(p->sParamValue);
                 if (p->unParamId == SL_RIP_MODE) xConf.eMode = modeOf(p->sParamValue, xConf.eMode);
-                if (p->unParamId == SL_RIP_NUMBER) xConf.nNumber = sl_readInt(p->sParamValue);
+                if (p->unParamId == SL_RIP_NUMBER) xConf.nNumber = sl_textToInt(p->sParamValue);
             }
             if (o->unObjId == SL_OBJ_RIP_IFSET && p->unParamId == SL_RIPIF_INTERFACE &&
                 strcmp(o->sObjName, kWanSetting) == 0 &&
@@ -127,7 +127,7 @@ int32_t ripd_modify(SlData* pxSldata)
         if (o->unObjId != SL_OBJ_RIP) continue;
         for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
             if (p->unParamId == SL_RIP_MODE) xConf.eMode = modeOf(p->sParamValue, xConf.eMode);
-            if (p->unParamId == SL_RIP_NUMBER) xConf.nNumber = sl_readInt(p->sParamValue);
+            if (p->unParamId == SL_RIP_NUMBER) xConf.nNumber = sl_textToInt(p->sParamValue);
             if (p->unParamId == SL_RIP_ENABLE) xConf.bEnable = ripOn(p->sParamValue);
         }
     }

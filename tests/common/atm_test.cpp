@@ -136,6 +136,12 @@ TEST_F(Atm, RefusedLinksWriteNothing)
         {"burst size with trailing text", [] { Link l; l.mbs = "5 0"; return l; }()},
         {"link instance 0", [] { Link l; l.name = "Device.ATM.Link.0."; return l; }()},
         {"link instance too large", [] { Link l; l.name = "Device.ATM.Link.32767."; return l; }()},
+        // Never folded onto the 16 bits of Link 1's NAS number.
+        {"link instance beyond 16 bits", [] { Link l; l.name = "Device.ATM.Link.65537."; return l; }()},
+        // Numbers beyond an int are out of range on every build (never 2^32 + 8 read as 8).
+        {"VPI beyond 32 bits", [] { Link l; l.dest = "4294967304/35"; return l; }()},
+        {"VCI beyond 32 bits", [] { Link l; l.dest = "8/4294967331"; return l; }()},
+        {"negative VPI", [] { Link l; l.dest = "-1/35"; return l; }()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(verify(c.link), -1) << c.name;
@@ -174,6 +180,34 @@ TEST_F(Atm, IPoAAndGivenNasNumber)
               std::string::npos)
         << text;
     EXPECT_STREQ(mirel_stub_poolAddress("nas3"), "00:00:5e:00:53:01");
+}
+
+// An EoA link whose WAN group runs MACVLAN takes a local address for its interface (the MACVLAN
+// devices on top take the global ones); IPoA and EoA without MACVLAN take a global one.
+TEST_F(Atm, EoAOverMacvlanTakesALocalAddress)
+{
+    struct {
+        const char* type;
+        const char* systemMacvlan;
+        const char* groupMacvlan;
+        const char* address;
+    } cases[] = {{"EoA", "true", "true", "02:00:5e:00:53:01"},
+                 {"EoA", "true", "false", "00:00:5e:00:53:01"},
+                 {"EoA", "false", "true", "00:00:5e:00:53:01"},
+                 {"IPoA", "true", "true", "00:00:5e:00:53:01"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " system " + c.systemMacvlan + " group " + c.groupMacvlan);
+        host.db.clear();
+        mirel_stub_reset();
+        writeFile("etc/config/network", "");
+        hardware(1, 0, c.systemMacvlan);
+        wanGroup(1, "ATM", "", "Device.DSL.Channel.1.", c.groupMacvlan);
+        Link l;
+        l.type = c.type;
+        ASSERT_EQ(verify(l), 0);
+        EXPECT_STREQ(mirel_stub_poolAddress("nas0"), c.address);
+        EXPECT_NE(network().find(std::string("\toption macaddr '") + c.address + "'"), std::string::npos) << network();
+    }
 }
 
 TEST_F(Atm, LargeNasNumberGetsOnlyTheInterfaceSection)
@@ -215,10 +249,19 @@ TEST_F(Atm, InitOverTheDatabase)
     EXPECT_EQ(init(1), 0);
     EXPECT_EQ(network(), "");
 
-    for (const char* count : {"0", "32767", ""}) {
+    for (const char* count : {"0", "32767", "", "-99999999999"}) {
         pravex::findObject(host, "Device.ATM.")->param("LinkNumberOfEntries")->value = count;
         EXPECT_EQ(init(0), -1) << count;
     }
+    // A count above the links read walks only the links there are.
+    pravex::findObject(host, "Device.ATM.")->param("LinkNumberOfEntries")->value = "9";
+    int rc = 99;
+    std::string log = logOf([&] { rc = init(0); });
+    EXPECT_EQ(rc, 0);
+    size_t walked = 0;
+    for (size_t at = log.find("ATM Instance:"); at != std::string::npos; at = log.find("ATM Instance:", at + 1))
+        walked++;
+    EXPECT_EQ(walked, 3u) << log;
 }
 
 TEST_F(Atm, QoSValidation)

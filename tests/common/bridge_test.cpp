@@ -182,4 +182,36 @@ TEST_F(BridgeQueries, NoWANConnectionCountMeansNoWANConnection)
     EXPECT_EQ(type, 1u);
 }
 
+// A connection name without an entry has no base interface: both "not found" lines; a base that
+// no group carries has an entry: only the L1 object's line.
+TEST_F(BridgeQueries, ConnectionWithoutEntryOrGroup)
+{
+    auto l1Of = sym<decltype(sl_getL1ObjNameFromConnIfName)>("sl_getL1ObjNameFromConnIfName");
+    char out[128] = "keep";
+    std::string log = logOf([&] { EXPECT_EQ(l1Of("wan9", 1, out), 0); }, 3);
+    EXPECT_STREQ(out, "keep");
+    EXPECT_TRUE(qvtest::has(log, "[ERROR] libquorvel{sl_getL1ObjNameFromConnIfName, ")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:Base Interface Name not found for :wan9")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:L1ObjectName not found for :wan9")) << log;
+    log = logOf([&] { EXPECT_EQ(l1Of("wan2", 1, out), 0); }, 3);
+    EXPECT_FALSE(qvtest::has(log, "Base Interface Name not found")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:L1ObjectName not found for :wan2")) << log;
+}
+
+// A WAN connection count above the entries read walks only the entries there are.
+TEST_F(BridgeQueries, WANConnectionCountAboveTheEntries)
+{
+    pravex::DbObject* hw = pravex::findObject(host, "Device.X_KOMBEX_COM_NwHardware.");
+    ASSERT_NE(hw, nullptr);
+    hw->param("WANConnectionNumberOfEntries")->value = "100";
+    ObjList* l = read("Device.X_KOMBEX_COM_NwHardware.");
+    int rc = 0;
+    std::string log = logOf([&] { rc = sym<decltype(sl_isWANConn)>("sl_isWANConn")(l, "wan9"); });
+    varn_delObj(l, 4, 3);
+    EXPECT_EQ(rc, -1);
+    size_t walked = 0;
+    for (size_t at = log.find("sVal:|"); at != std::string::npos; at = log.find("sVal:|", at + 1)) walked++;
+    EXPECT_EQ(walked, 2u) << log;
+}
+
 }  // namespace

@@ -103,6 +103,40 @@ TEST_F(LanIface, AdmitsPortsOfEnabledGroups)
     EXPECT_EQ(ifupCount(), 0);
 }
 
+// A port's lower layer and a group's L1 object are paths compared on whole components, the final
+// "." optional, as the boot correction compares them: the LAN group by L1 and the WAN group alike.
+TEST_F(LanIface, LowerLayersMatchGroupsOnWholeComponents)
+{
+    groups();
+    bridge(1, "br-lan",
+           {{"br-lan", "", ""},
+            {"eth0_1", "Device.Ethernet.Interface.1", ""},
+            {"eth1", "Device.Ethernet.Interface.5", ""},
+            {"eth0_10", "Device.Ethernet.Interface.10.", ""},
+            {"eth0_1.3", "Device.Ethernet.Interface.1.3", ""}});
+    char out[128] = "";
+    getLAN(nullptr, nullptr, "br-lan", out);
+    EXPECT_STREQ(out, "eth0_1 eth1");
+}
+
+// A LAN group count that cannot be right means no LAN group: the port is still looked for among
+// the WAN groups.
+TEST_F(LanIface, InvalidLanGroupCountFallsThroughToTheWanSearch)
+{
+    groups();
+    bridge(1, "br-lan",
+           {{"br-lan", "", ""},
+            {"eth0_1", "Device.Ethernet.Interface.1.", ""},
+            {"eth1", "Device.Ethernet.Interface.5.", ""}});
+    for (const char* count : {"0", "32767", "x"}) {
+        db("Device.X_KOMBEX_COM_NwHardware.", {{"LANGroupNumberOfEntries", count}});
+        char out[128] = "";
+        std::string log = logOf([&] { getLAN(nullptr, nullptr, "br-lan", out); }, 3);
+        EXPECT_STREQ(out, "eth1") << count;
+        EXPECT_TRUE(qvtest::has(log, "Invalid value of LAN Group Count [")) << log;
+    }
+}
+
 TEST_F(LanIface, RefusesBridgesItCannotWalk)
 {
     groups();
@@ -310,6 +344,11 @@ TEST_F(LanIface, RaisesTheBridgeOnceWhenItsMacDiffers)
             rc = getLAN(nullptr, nullptr, "br-lan", out);
             if (rc != -1 || ifupCount() != 2 || strcmp(out, "eth0_1 wl0 eth1 ra0 nas0 eth0_1.10") != 0)
                 fail += "failed ifup: rc " + std::to_string(rc) + "; ";
+            // The exit status is compared unsigned: a negative one is no success either.
+            mirel_stub_configure(R"({"commands": [{"match": "ifup lan", "status": -1}]})");
+            out[0] = '\0';
+            rc = getLAN(nullptr, nullptr, "br-lan", out);
+            if (rc != -1 || ifupCount() != 3) fail += "negative ifup status: rc " + std::to_string(rc) + "; ";
 
             // Bridge names that give no safe network name are never run.
             if (!sh("ip link add eth0_1 type veth peer name qvp3") || !sh("ip link set eth0_1 address 02:00:00:00:00:03"))
@@ -318,7 +357,7 @@ TEST_F(LanIface, RaisesTheBridgeOnceWhenItsMacDiffers)
                 sh(std::string("ip link set '") + name + "' address 02:00:00:00:00:09");
                 out[0] = '\0';
                 rc = getLAN(nullptr, nullptr, name, out);
-                if (rc != -1 || ifupCount() != 2) fail += std::string("unsafe name ran: ") + name + "; ";
+                if (rc != -1 || ifupCount() != 3) fail += std::string("unsafe name ran: ") + name + "; ";
                 if (strcmp(out, "eth0_1") != 0) fail += std::string("unsafe name ifnames: ") + out + "; ";
             }
             return fail;

@@ -144,15 +144,15 @@ TEST_F(Merge, AnObjectThatCannotBeAddedStopsBeforeTheHostIsAsked)
     EXPECT_EQ(varn_paramCount(&VARN_OBJ_OF(sub.pxObjList->xLink.pxNext)->xParamAnchor), 0u);
 }
 
-// A value that cannot be copied is logged with the failure, except a password, which shows empty.
-TEST_F(Merge, AFailedCopyNeverShowsAPassword)
+// A request value the host hands without its end inside the field is read within the field (its
+// first 127 characters, never what lies behind it); a password never reaches the log.
+TEST_F(Merge, AValueWithoutItsEndIsReadWithinItsField)
 {
     db("Device.PPP.Interface.1.", {{"Username", "user"}, {"Password", "old"}});
     struct {
         const char* param;
         const char* renamed;  // the request's name for it, when not its own
-        bool shown;
-    } cases[] = {{"Password", nullptr, false}, {"Username", "PASSWORD", false}, {"Username", nullptr, true}};
+    } cases[] = {{"Password", nullptr}, {"Username", "PASSWORD"}, {"Username", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.param) + (c.renamed ? " as " + std::string(c.renamed) : ""));
         ObjList* req = list({{"Device.PPP.Interface.1.", 4, {{c.param, "x"}}}});
@@ -160,13 +160,12 @@ TEST_F(Merge, AFailedCopyNeverShowsAPassword)
         ASSERT_EQ(FN(sl_getDBConfig)(req, &sub), 0);
         ParamList* rp = VARN_PARAM_OF(VARN_OBJ_OF(req->xLink.pxNext)->xParamAnchor.pxNext);
         if (c.renamed != nullptr) strcpy(rp->sParamName, c.renamed);
-        // A value without its end inside the buffer: longer than any copy of it can hold.
         memset(rp->sParamValue, 'q', sizeof rp->sParamValue);
         int rc = 0;
         std::string log = logOf([&] { rc = FN(sl_updateConfig)(req, &sub); });
-        EXPECT_EQ(rc, -1);
-        EXPECT_TRUE(has(log, "Error[")) << log;
-        EXPECT_EQ(has(log, "qqqqqqqq"), c.shown) << log;
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(v("Device.PPP.Interface.1.", c.param), std::string(127, 'q'));
+        EXPECT_FALSE(has(log, "qqqqqqqq")) << log;
     }
 }
 

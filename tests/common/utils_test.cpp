@@ -100,6 +100,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- sl_getRandNum
 
+// Decimal texts read as atoi reads them, but a number beyond an int saturates the same way on every
+// build instead of wrapping ("4294967304" is never 8).
+TEST(TextToInt, ReadsLikeAtoiWithoutOverflow)
+{
+    struct {
+        const char* text;
+        int value;
+    } cases[] = {{"42", 42},
+                 {" \t-7", -7},
+                 {"+3", 3},
+                 {"12abc", 12},
+                 {"", 0},
+                 {"abc", 0},
+                 {"-", 0},
+                 {"2147483647", INT_MAX},
+                 {"2147483648", INT_MAX},
+                 {"4294967304", INT_MAX},
+                 {"-2147483648", INT_MIN},
+                 {"-99999999999999999999", INT_MIN}};
+    for (const auto& c : cases) EXPECT_EQ(sl_textToInt(c.text), c.value) << c.text;
+    EXPECT_EQ(sl_textToInt(nullptr), 0);
+}
+
 TEST(RandNum, StaysBelowAThousandAndFollowsTheSharedGenerator)
 {
     for (int i = 0; i < 5000; i++) {

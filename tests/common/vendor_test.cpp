@@ -306,6 +306,27 @@ TEST_F(Vendor, NamesSplitAPair)
     EXPECT_STREQ(ifc, "eth4.100");
 }
 
+// A caller's list whose values fill their fields without a terminator: the lookups read them within
+// the fields, both the key compared and the value handed out (its first 127 characters).
+TEST_F(Vendor, ValuesWithoutTerminatorAreReadWithinTheirFields)
+{
+    ObjList* l = list({{"Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", 4,
+                        {{"ConnectionName", "wan_eth"}, {"UciSection", "wan1"}}}});
+    ObjList* o = VARN_OBJ_OF(l->xLink.pxNext);
+    ParamList* name = VARN_PARAM_OF(o->xParamAnchor.pxNext);
+    ParamList* section = VARN_PARAM_OF(name->xLink.pxNext);
+    memset(section->sParamValue, 's', sizeof section->sParamValue);
+    char out[128] = "keep";
+    EXPECT_EQ(FN(sl_getConnnameFromConnIfname)(l, "WAN", "wan_eth", out), 0);
+    EXPECT_EQ(std::string(out), std::string(127, 's'));
+
+    memset(name->sParamValue, 'c', sizeof name->sParamValue);
+    const std::string key(127, 'c');
+    strcpy(out, "keep");
+    EXPECT_EQ(FN(sl_getConnnameFromConnIfname)(l, "WAN", key.c_str(), out), 0);
+    EXPECT_EQ(std::string(out), std::string(127, 's'));
+}
+
 TEST_F(Vendor, IfnamesArrayEditsExactlyTheNamedTuple)
 {
     struct Case {
@@ -327,7 +348,12 @@ TEST_F(Vendor, IfnamesArrayEditsExactlyTheNamedTuple)
         {";eth10,wan2,eth10;eth1,wan1,eth1", "eth1", "eth5", "wan1", "eth1", 4, 0,
          ";eth10,wan2,eth10;eth5,wan1,eth1"},
         {";veth1,wan1,eth1", "eth1", "", "wan1", "eth1", 2, -1, "untouched"},
-        {";eth1,wan1,eth1x", "eth1", "x", "wan1", "eth1", 4, -1, "untouched"},
+        // Mod renames an interface: the tuple is found by its whole name, whatever section and
+        // base the caller gives (a name standing as another tuple's section is no match).
+        {";eth1,wan1,eth1x", "eth1", "x", "wan1", "eth1", 4, 0, ";x,wan1,eth1x"},
+        {";a,s1,b;c,s2,d;e,s3,f", "c", "x", "", "", 4, 0, ";a,s1,b;x,s2,d;e,s3,f"},
+        {";a,eth1,b;eth1,s2,d", "eth1", "x", "", "", 4, 0, ";a,eth1,b;x,s2,d"},
+        {";eth10,wan2,eth10;veth1,wan1,eth1", "eth1", "x", "", "", 4, -1, "untouched"},
         // A tuple the arguments do not describe is not cut at a guessed length.
         {";a,s1,b", "a", "", "s1", "bbbbbbbbbb", 2, -1, "untouched"},
         {";a,s1,b", "a", "", "s1", "b", 3, -1, "untouched"},

@@ -245,7 +245,10 @@ TEST_F(WanIface, VlanPoolChoiceAndRemoval)
         EXPECT_STREQ(mirel_stub_poolAddress(c.device), c.address) << c.base;
     }
     EXPECT_EQ(paramsOf(0), vlanNote("eth2", "LAN", "1", "10"));
+    // An 802.1Q VLAN has no device section: its removal deletes the interface section alone.
+    host.uciTrace.clear();
     EXPECT_EQ(vlanIface("eth1", 10, "8021q", 1, 0, 0), 0);
+    EXPECT_EQ(trace(), "uciDel(config, 'network', 1)\nuciDel(section, 'eth110', 1)\nuciCommit(network) = 0\n");
     EXPECT_EQ(mirel_stub_poolAddress("eth1.10"), nullptr);
     EXPECT_EQ(section("interface", "eth110"), "");
     EXPECT_NE(section("interface", "eth210"), "");

@@ -44,6 +44,8 @@ TEST_F(Gateways, IPv4GatewayFromTheRoutingTable)
         {"static route passed over", "true", "true", "true", "10.0.0.1", 0, ""},
         {"entry disabled", "true", "0", "false", "10.0.0.1", -1, ""},
         {"router disabled", "false", "true", "false", "10.0.0.1", -1, ""},
+        // A gateway that does not fit the record is a failure, never an empty gateway.
+        {"gateway that does not fit", "true", "true", "false", "192.168.100.1000", -1, ""},
     };
     for (const Case& c : cases) {
         host.db.clear();
@@ -60,6 +62,35 @@ TEST_F(Gateways, IPv4GatewayFromTheRoutingTable)
     cfg = NwCfg{};
     EXPECT_EQ(gw4("Device.IP.Interface.2."), 0);
     EXPECT_STREQ(cfg.staticip.gateway, "");
+}
+
+// The first entry of the interface gives the gateway; a count above the entries read walks only
+// the entries there are.
+TEST_F(Gateways, FirstMatchOfTheEntriesRead)
+{
+    router("true", 9, 9);
+    fwd4(1, "false", "Device.IP.Interface.2", "10.0.0.1");
+    fwd4(2, "false", "Device.IP.Interface.2.", "10.0.0.2");
+    db("Device.Routing.Router.1.IPv6Forwarding.1.",
+       {{"DestIPPrefix", ""}, {"NextHop", "fe80::1"}, {"Interface", "Device.IP.Interface.2."}});
+    db("Device.Routing.Router.1.IPv6Forwarding.2.",
+       {{"DestIPPrefix", ""}, {"NextHop", "fe80::2"}, {"Interface", "Device.IP.Interface.2"}});
+    std::string log = logOf([&] {
+        EXPECT_EQ(gw4("Device.IP.Interface.2."), 0);
+        EXPECT_EQ(gw6("Device.IP.Interface.2."), 0);
+    });
+    EXPECT_STREQ(cfg.staticip.gateway, "10.0.0.1");
+    EXPECT_STREQ(cfg.staticip.ip6gw, "fe80::1");
+    // Nothing of the interface: every entry read is looked at, and no more.
+    log = logOf([&] {
+        EXPECT_EQ(gw4("Device.IP.Interface.7."), 0);
+        EXPECT_EQ(gw6("Device.IP.Interface.7."), 0);
+    });
+    size_t v4 = 0, v6 = 0;
+    for (size_t at = log.find("sStaticRoute:|"); at != std::string::npos; at = log.find("sStaticRoute:|", at + 1)) v4++;
+    for (size_t at = log.find("sDestPrefix:|"); at != std::string::npos; at = log.find("sDestPrefix:|", at + 1)) v6++;
+    EXPECT_EQ(v4, 2u) << log;
+    EXPECT_EQ(v6, 2u) << log;
 }
 
 TEST_F(Gateways, IPv6GatewayIsTheNextHopOfTheEntryWithoutPrefix)

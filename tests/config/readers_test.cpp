@@ -92,6 +92,16 @@ TEST_F(Readers, IPv6AddressForms)
     EXPECT_STREQ(cfg.staticip.lanip6addr, "");
     EXPECT_EQ(qvtest::valueIn(l, 2, "Prefix"), "");  // wiped in the request
     EXPECT_EQ(qvtest::valueIn(l, 2, "IPAddress"), "2001:db8::6");
+
+    // An unusable address is wiped too; the prefix beside it still counts.
+    ObjList* bad = list({{"Device.IP.Interface.2.IPv6Address.3.", 4,
+                          {{"IPAddress", "2001:zz8::7"}, {"Prefix", "2001:db8:2::/64"}}}});
+    cfg = NwCfg{};
+    read("sl_getConfigIPv6Static", bad, 41, 1);
+    EXPECT_STREQ(cfg.staticip.ip6addr, "");
+    EXPECT_STREQ(cfg.staticip.lanip6addr, "2001:db8:2::1/64");
+    EXPECT_EQ(qvtest::valueIn(bad, 1, "IPAddress"), "");
+    EXPECT_EQ(qvtest::valueIn(bad, 1, "Prefix"), "2001:db8:2::/64");
 }
 
 TEST_F(Readers, DhcpV6OptionsFollowIPv6Enable)
@@ -160,23 +170,23 @@ TEST_F(Readers, PasswordStaysOutOfTheLog)
     read("sl_getConfigPPPoA", l, 85, 1);
     EXPECT_STREQ(cfg.pppoa.password, "Hidden42");
 
-    // A password that does not fit the record: the failed copy is logged without it, and the
-    // reader stops there.
+    // A password the host hands without its end inside the field is read within the field: its
+    // first 127 characters, never the bytes behind it, and never on the console.
     ObjList* pppIf = VARN_OBJ_OF(l->xLink.pxNext);
     ParamList* pw = VARN_PARAM_OF(pppIf->xParamAnchor.pxNext->pxNext);
     ASSERT_STREQ(pw->sParamName, "Password");
-    memset(pw->sParamValue, 'Q', sizeof pw->sParamValue);  // no terminator: longer than any field
+    memset(pw->sParamValue, 'Q', sizeof pw->sParamValue);
     cfg = NwCfg{};
     read("sl_getConfigPPPoE", l, 85, 1);
-    EXPECT_EQ(cfg.cmn.ipv6enabled, 0);
-    EXPECT_STREQ(cfg.pppoe.password, "");
+    EXPECT_EQ(cfg.cmn.ipv6enabled, 1);
+    EXPECT_EQ(std::string(cfg.pppoe.password), std::string(127, 'Q'));
+    memset(pw->sParamValue, 'Q', sizeof pw->sParamValue);
     read("sl_getConfigPPPoA", l, 85, 1);
+    EXPECT_EQ(std::string(cfg.pppoa.password), std::string(127, 'Q'));
     std::string out = cap.stop();
     setLog(1, 1);
     EXPECT_EQ(out.find("Hidden42"), std::string::npos) << out;
     EXPECT_EQ(out.find("QQQQ"), std::string::npos) << out;
-    EXPECT_NE(out.find("[CRITICAL] libquorvel{sl_getConfigPPPoE"), std::string::npos) << out;
-    EXPECT_NE(out.find("[CRITICAL] libquorvel{sl_getConfigPPPoA"), std::string::npos) << out;
 }
 
 TEST_F(Readers, AtmDestinationAndEncapsulation)
@@ -195,6 +205,9 @@ TEST_F(Readers, AtmDestinationAndEncapsulation)
         {"/8/35", "LLC", 0, "8", "35", "llc", nullptr},  // a leading "/" is skipped
         {"256/35", "LLC", -1, "", "", "", "Value of VPI(256) is not range(0-255)"},
         {"-1/35", "LLC", -1, "", "", "", "Value of VPI(-1) is not range(0-255)"},
+        // Numbers beyond an int are out of range, on 32 and 64 bits alike (never 2^32 + 8).
+        {"4294967304/35", "LLC", -1, "", "", "", "Value of VPI(2147483647) is not range(0-255)"},
+        {"8/4294967331", "LLC", -1, "8", "", "", "Value of VCI(2147483647) is not range(1-65535)"},
         {"8", "LLC", -1, "", "", "", "Error getting VCI value"},
         {"", "LLC", -1, "", "", "", "Error getting VPI value"},
         {"8/0", "LLC", -1, "8", "", "", "Value of VCI(0) is not range(1-65535)"},

@@ -111,7 +111,9 @@ TEST_F(Routes, RefusalsWriteNothing)
     for (const Case& c : cases) {
         char name[256];
         setName(name, c.obj);
-        ObjList* l = route4(kFwd3, c.dest, c.mask, c.gw, c.iface);
+        // The list holds the entry asked for (a name of another table gets an entry of this one).
+        const char* entry = strstr(c.obj, "IPv4Forwarding.") != nullptr ? c.obj : kFwd3;
+        ObjList* l = route4(entry, c.dest, c.mask, c.gw, c.iface);
         qvtest::StdoutCapture cap;
         cap.start();
         EXPECT_EQ(configure(l, name, 1), c.rc) << c.what;
@@ -149,6 +151,84 @@ TEST_F(Routes, LanBridgeTakesTheDefaultNetworkAndNamesAreRewrittenToObjects)
     expectGolden("route_mapping.txt", transcript());
 }
 
+// A request that adds several routes hands its whole list for each of them: every route is read
+// from its own entry, never from the others.
+TEST_F(Routes, EachRouteIsReadFromItsOwnEntry)
+{
+    const char* kFwd4 = "Device.Routing.Router.1.IPv4Forwarding.4.";
+    const char* kFwd5 = "Device.Routing.Router.1.IPv4Forwarding.5.";
+    ObjList* l = list({{kFwd4, 1,
+                        {{"DestIPAddress", "10.4.0.0"}, {"DestSubnetMask", "255.255.0.0"},
+                         {"GatewayIPAddress", "192.0.2.4"}, {"Interface", "Device.IP.Interface.2."}}},
+                       {kFwd5, 1,
+                        {{"DestIPAddress", "10.5.5.0"}, {"DestSubnetMask", "255.255.255.0"},
+                         {"GatewayIPAddress", "192.168.1.5"}, {"Interface", "Device.IP.Interface.1."}}}});
+    for (const char* entry : {kFwd4, kFwd5}) {
+        char name[256];
+        setName(name, entry);
+        EXPECT_EQ(configure(l, name, 1), 0) << entry;
+    }
+    const char* k6a = "Device.Routing.Router.1.IPv6Forwarding.1.";
+    const char* k6b = "Device.Routing.Router.1.IPv6Forwarding.2.";
+    ObjList* l6 = list({{k6a, 1, {{"DestIPPrefix", "2001:db8:a::/48"}, {"NextHop", "fe80::a"},
+                                  {"Interface", "Device.IP.Interface.2."}}},
+                        {k6b, 1, {{"DestIPPrefix", "2001:db8:b::/48"}, {"NextHop", "fe80::b"},
+                                  {"Interface", "Device.IP.Interface.1."}}}});
+    for (const char* entry : {k6a, k6b}) {
+        char name[256];
+        setName(name, entry);
+        EXPECT_EQ(configure6(l6, name, 1), 0) << entry;
+    }
+    EXPECT_EQ(network(),
+              "config route 'route4'\n\toption interface 'wan1'\n\toption target '10.4.0.0'\n"
+              "\toption netmask '255.255.0.0'\n\toption gateway '192.0.2.4'\n\toption rps '0'\n\toption xps '0'\n\n"
+              "config route 'route5'\n\toption interface 'lan'\n\toption target '10.5.5.0'\n"
+              "\toption netmask '255.255.255.0'\n\toption gateway '192.168.1.5'\n\toption rps '0'\n"
+              "\toption xps '0'\n\n"
+              "config route6 'route6_1'\n\toption interface 'wan1'\n\toption target '2001:db8:a::/48'\n"
+              "\toption nextHop 'fe80::a'\n\toption rps '0'\n\toption xps '0'\n\n"
+              "config route6 'route6_2'\n\toption interface 'lan'\n\toption target '2001:db8:b::/48'\n"
+              "\toption nextHop 'fe80::b'\n\toption rps '0'\n\toption xps '0'\n");
+}
+
+// Every bridge whose name begins with "br-lan" is a LAN: a route over br-lan1 leaves through the
+// section of that LAN connection and may reach 0.0.0.0.
+TEST_F(Routes, RoutesOverAFurtherLanBridge)
+{
+    db("Device.IP.Interface.3.", {{"Name", "br-lan1"}});
+    db("Device.X_KOMBEX_COM_NwHardware.LANConnection.2.", {{"ConnectionName", "br-lan1"}, {"UciSection", "lan1"}});
+    char name[256];
+    setName(name, "Device.Routing.Router.1.IPv4Forwarding.8.");
+    ObjList* l = route4(name, "0.0.0.0", "0.0.0.0", "192.168.2.254", "br-lan1");
+    EXPECT_EQ(configure(l, name, 1), 0);
+    EXPECT_EQ(qvtest::valueIn(l, 1, "Interface"), "Device.IP.Interface.3.");
+    setName(name, "Device.Routing.Router.1.IPv6Forwarding.8.");
+    EXPECT_EQ(configure6(route6(name, "00:00:00:00:00:00:00:00", "fe80::8", "Device.IP.Interface.3."), name, 1), 0);
+    const std::string net = network();
+    EXPECT_NE(net.find("config route 'route8'\n\toption interface 'lan1'\n\toption target '0.0.0.0'\n"),
+              std::string::npos)
+        << net;
+    EXPECT_NE(net.find("config route6 'route6_8'\n\toption interface 'lan1'\n"), std::string::npos) << net;
+}
+
+// When the stored routes cannot be read for the duplicate check, the route counts as a duplicate.
+TEST_F(Routes, UnreadableStoredRoutesCountAsDuplicate)
+{
+    char name[256];
+    setName(name, "Device.Routing.Router.1.IPv4Forwarding.9.");
+    ObjList* l = route4(name, "10.9.0.0", "255.255.0.0", "192.0.2.9", nullptr);
+    int rc = 0;
+    std::string log = logOf([&] {
+        varn_failAfter(0);  // the check's list is the call's first allocation
+        rc = configure(l, name, 1);
+        varn_failAfter(-1);
+    }, 3);
+    EXPECT_EQ(rc, -217);
+    EXPECT_STREQ(name, "Rejecting as duplicate Static Route");
+    EXPECT_TRUE(qvtest::has(log, "VARN_CREATE_OBJ() Failed")) << log;
+    EXPECT_EQ(trace(), "");
+}
+
 TEST_F(Routes, DeleteChecksNothing)
 {
     writeFile("etc/config/network", "config route 'route3'\n\toption target '192.168.10.0'\n\n"
@@ -181,8 +261,10 @@ TEST_F(Routes, IPv6Routes)
     for (const Case& c : cases) {
         char name[256];
         setName(name, c.obj);
-        // The entry itself is an IPv6 one; only the name given with it may differ.
-        ObjList* l = route6("Device.Routing.Router.1.IPv6Forwarding.9.", c.prefix, "fe80::1", c.iface);
+        // The list holds the entry asked for (a name of another table gets an entry of this one).
+        const char* entry =
+            strstr(c.obj, "IPv6Forwarding.") != nullptr ? c.obj : "Device.Routing.Router.1.IPv6Forwarding.9.";
+        ObjList* l = route6(entry, c.prefix, "fe80::1", c.iface);
         lists.push_back(l);
         qvtest::StdoutCapture cap;
         cap.start();

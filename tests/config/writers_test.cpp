@@ -152,6 +152,7 @@ TEST_F(Writers, SectionsAndHostCallsMatchTheGoldenTranscripts)
              put(c.pppoe.password, "s3cret'pw");
              put(c.pppoe.keepalive, "30 5");
              put(c.pppoe.ac, "AC-1");
+             put(c.pppoe.service, "svc-1");  // before "ac" in the section
              c.cmn.ipv6enabled = 1;
              put(c.cmn.reqaddress, "try");
              put(c.cmn.reqprefix, "auto");
@@ -168,6 +169,20 @@ TEST_F(Writers, SectionsAndHostCallsMatchTheGoldenTranscripts)
              put(c.pppoa.vci, "35");
              put(c.pppoa.encaps, "llc");
              put(c.pppoa.metric, "0");
+             t.runPPPoA("wan4", 1);
+         }},
+        // The DHCPv6 companion goes into the PPPoA writer's list and commit.
+        {"pppoa_wan_ipv6.txt", "",
+         [](Writers& t, NwCfg& c) {
+             put(c.cmn.mtu, "1492");
+             put(c.pppoa.username, "user");
+             put(c.pppoa.vpi, "8");
+             put(c.pppoa.vci, "35");
+             put(c.pppoa.encaps, "vc");
+             c.cmn.ipv6enabled = 1;
+             put(c.cmn.reqaddress, "try");
+             put(c.cmn.reqprefix, "auto");
+             put(c.pppoa.metric, "999");
              t.runPPPoA("wan4", 1);
          }},
         {"bridged_add.txt", kLanBefore,
@@ -195,6 +210,34 @@ TEST_F(Writers, SectionsAndHostCallsMatchTheGoldenTranscripts)
     }
 }
 
+// Each write of a static WAN with IPv6 brings the LAN's address: the "lan" section holds it once,
+// whatever it held before; another address is added beside it.
+TEST_F(Writers, LanAddressIsAddedOnlyWhenAbsent)
+{
+    writeFile("etc/config/network", kLanBefore);
+    auto write = [&](const char* lanAddr) {
+        cfg = NwCfg{};
+        put(cfg.staticip.ipaddr, "192.0.2.10");
+        cfg.cmn.ipv6enabled = 1;
+        put(cfg.staticip.ip6addr, "2001:db8::10/64");
+        put(cfg.staticip.lanip6addr, lanAddr);
+        put(cfg.staticip.metric, "0");
+        runStatic("wan1", 1);
+    };
+    for (int i = 0; i < 3; i++) write("2001:db8:1::1/64");
+    write("fd00::1/64");  // there before the first write
+    write("fd00::1/6");   // only the start of one that is there: another address
+    write("2001:db8:2::1/64");
+    const std::string net = network();
+    size_t at = net.find("config interface 'wan1'");
+    EXPECT_EQ(net.substr(0, at),
+              "config interface 'lan'\n\toption proto 'static'\n\toption ifname 'eth0 eth1'\n"
+              "\tlist ip6addr 'fd00::1/64'\n\tlist ip6addr '2001:db8:1::1/64'\n\tlist ip6addr 'fd00::1/6'\n"
+              "\tlist ip6addr '2001:db8:2::1/64'\n\n")
+        << net;
+    EXPECT_EQ(host.uciCommits.size(), 6u);
+}
+
 // With the L1 link disabled only the default-route deletions and the commit reach the host.
 TEST_F(Writers, DisabledLinkOnlyDeletesAndCommits)
 {
@@ -214,6 +257,15 @@ TEST_F(Writers, DisabledLinkOnlyDeletesAndCommits)
          delMetric, noMetric},
         {"static 12", [](Writers& t, NwCfg& c) { put(c.staticip.metric, "12"); t.runStatic("wan1", 0); },
          delDefRoute, noDefRoute},
+        // No LAN address goes in, and the LAN's list is not even read.
+        {"static with IPv6",
+         [](Writers& t, NwCfg& c) {
+             put(c.staticip.metric, "999");
+             c.cmn.ipv6enabled = 1;
+             put(c.staticip.lanip6addr, "2001:db8:1::1/64");
+             t.runStatic("wan1", 0);
+         },
+         delMetric, noMetric},
         {"dhcp empty metric", [](Writers& t, NwCfg& c) { c.cmn.ipv6enabled = 1; t.runDhcp("wan1", 0); },
          delDefRoute, noDefRoute},
         {"auto", [](Writers& t, NwCfg& c) { put(c.autoip.metric, "999"); t.runAuto("wan1", 0); }, delMetric,

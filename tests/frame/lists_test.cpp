@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,54 @@ TEST_F(Lists, CopiesCarryEveryField)
     VARN_PARAM_ONLY_SET(pa.p, "a", "1");
     ASSERT_EQ(varn_copyParamList(pb.p, pa.p), 0);
     EXPECT_STREQ(VARN_PARAM_OF(pb.p->xLink.pxNext)->sParamValue, "1");
+}
+
+// A host may hand a name or value that fills its field without a terminator: every read of it
+// ends within the field (the value is its first 127 characters), never in the bytes behind it.
+TEST_F(Lists, FieldsWithoutTerminatorAreReadWithinThem)
+{
+    auto unterminated = [](ObjList* list) {
+        ObjList* o = VARN_OBJ_OF(VARN_FIRST_OBJ(list));
+        memset(o->sObjName, 'n', sizeof o->sObjName);
+        ParamList* p = VARN_PARAM_OF(o->xParamAnchor.pxNext);
+        memset(p->sParamName, 'k', sizeof p->sParamName);
+        memset(p->sParamValue, 'v', sizeof p->sParamValue);
+        return p;
+    };
+    SlObjListGuard g(VARN_CREATE_OBJ());
+    ObjList* o = varn_addObjList(g.p, "Device.IP.Interface.1.", 0, 11, VARN_OBJ_MODIFY, 0);
+    varn_addParamList(o, "Name", 18, "eth1", 0);
+    unterminated(g.p);
+    // One byte more than a value can use, so that a read past the field shows.
+    char out[129] = {0};
+    EXPECT_EQ(VARN_GET_VALUE(g.p, 11, 1, 18, out), 0);
+    EXPECT_EQ(std::string(out), std::string(127, 'v'));
+
+    unterminated(g.p);
+    std::string name, key, value;
+    sl_forEachObj(g.p, [&](ObjList* obj) {
+        name = obj->sObjName;
+        sl_forEachParam(&obj->xParamAnchor, [&](ParamList* q) {
+            key = q->sParamName;
+            value = q->sParamValue;
+            return true;
+        });
+        return true;
+    });
+    EXPECT_EQ(name, std::string(255, 'n'));
+    EXPECT_EQ(key, std::string(255, 'k'));
+    EXPECT_EQ(value, std::string(127, 'v'));
+
+    // A list handed on whole is ended within its fields before it is copied.
+    unterminated(g.p);
+    sl_boundList(g.p);
+    EXPECT_EQ(std::string(VARN_PARAM_OF(o->xParamAnchor.pxNext)->sParamValue), std::string(127, 'v'));
+    SlParamListGuard params(VARN_CREATE_PARAM());
+    VARN_PARAM_ONLY_SET(params.p, "conn_ifname", "eth1");
+    ParamList* only = VARN_PARAM_OF(params.p->xLink.pxNext);
+    memset(only->sParamValue, 'w', sizeof only->sParamValue);
+    sl_boundParams(params.p);
+    EXPECT_EQ(std::string(only->sParamValue), std::string(127, 'w'));
 }
 
 TEST_F(Lists, ModeTwoEmptiesAndKeepsTheHeadForRefilling)

@@ -139,9 +139,13 @@ public:
         ASSERT_EQ(mirel_stub_configure(json), 0) << json;
     }
 
+    // The golden network file; QV_UPDATE_GOLDEN=1 writes it from what the bring-up left.
     std::string golden(const std::string& stem)
     {
-        std::ifstream in(std::string(QV_GOLDEN_DIR) + "/" + stem + ".network");
+        const std::string path = std::string(QV_GOLDEN_DIR) + "/" + stem + ".network";
+        const char* update = getenv("QV_UPDATE_GOLDEN");
+        if (update != nullptr && strcmp(update, "1") == 0) std::ofstream(path) << readFile("etc/config/network");
+        std::ifstream in(path);
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
@@ -209,6 +213,31 @@ void pppBase(Bringup& b, const char* lower, const char* ifname)
     // The base device's MTU, and the first LAN group's for a link without a device.
     b.writeFile("sys/class/net/eth1.7/mtu", "1500\n");
     b.writeFile("sys/class/net/eth0_1/mtu", "1500\n");
+}
+
+// The second LAN bridge's interface beside the default LAN, each with its repeater switch.
+void lan1Bridge(Bringup& b, const char* firstRepeater, const char* ownRepeater)
+{
+    b.base("true", "3");
+    b.lanIface("false", firstRepeater);
+    b.ipIface(3,
+              {{"Name", "br-lan1"}, {"LowerLayers", "Device.Ethernet.Link.5."},
+               {"X_KOMBEX_COM_RepeaterMode", ownRepeater}},
+              {{{"AddressingType", "Static"}, {"IPAddress", "192.168.2.1"}, {"SubnetMask", "255.255.255.0"}}});
+}
+
+// PPPoE over VLAN 7 of eth1 with IPv6 on; extra: further values of its IP interface.
+void pppoeVlan(Bringup& b, const qvtest::Params& extra)
+{
+    pppBase(b, "Device.Ethernet.VLANTermination.1.", "pppoe-wan6");
+    b.db("Device.Ethernet.VLANTermination.1.", {{"Enable", "true"},
+                                                {"Name", "vlan7"},
+                                                {"LowerLayers", "Device.Ethernet.Link.2."},
+                                                {"VLANID", "7"},
+                                                {"TPID", "33024"}});
+    qvtest::Params p = {{"Name", "pppoe-wan6"}, {"LowerLayers", "Device.PPP.Interface.1."}, {"IPv6Enable", "true"}};
+    p.insert(p.end(), extra.begin(), extra.end());
+    b.ipIface(2, p, {{{"AddressingType", "IPCP"}}});
 }
 
 // Ports admitted to a bridge by their LAN group whose names together overflow its member list.
@@ -301,18 +330,7 @@ const std::vector<BringCase>& cases()
          {"uciDel(option, 'metric', 1)"},
          {"FAILED"}},
         {"pppoe_vlan",
-         [](Bringup& b) {
-             pppBase(b, "Device.Ethernet.VLANTermination.1.", "pppoe-wan6");
-             b.db("Device.Ethernet.VLANTermination.1.", {{"Enable", "true"},
-                                                         {"Name", "vlan7"},
-                                                         {"LowerLayers", "Device.Ethernet.Link.2."},
-                                                         {"VLANID", "7"},
-                                                         {"TPID", "33024"}});
-             b.ipIface(2,
-                       {{"Name", "pppoe-wan6"}, {"LowerLayers", "Device.PPP.Interface.1."}, {"IPv6Enable", "true"},
-                        {"X_KOMBEX_COM_DefaultGateway", "true"}},
-                       {{{"AddressingType", "IPCP"}}});
-         },
+         [](Bringup& b) { pppoeVlan(b, {{"X_KOMBEX_COM_DefaultGateway", "true"}}); },
          true, 1, "pppoe-wan6", "wan6", "Device.IP.Interface.2.", 1, 0,
          {{114, {{"iface_vlanid", "7"}}, false},
           {122,
@@ -352,13 +370,7 @@ const std::vector<BringCase>& cases()
              b.lanIface("false", "true");
          },
          false, 1, "br-lan", "lan", "Device.IP.Interface.2.", 0, 0, {}, {}, {"ip6addr"}},
-        {"lan1_bridge",
-         [](Bringup& b) {
-             b.base("true", "3");
-             b.lanIface();
-             b.ipIface(3, {{"Name", "br-lan1"}, {"LowerLayers", "Device.Ethernet.Link.5."}},
-                       {{{"AddressingType", "Static"}, {"IPAddress", "192.168.2.1"}, {"SubnetMask", "255.255.255.0"}}});
-         },
+        {"lan1_bridge", [](Bringup& b) { lan1Bridge(b, "", ""); },
          false, 2, "br-lan1", "lan1", "Device.IP.Interface.2.", 0, 0, {}, {}, {"ip6addr"}},
         {"loopback",
          [](Bringup& b) {
@@ -384,16 +396,7 @@ const std::vector<BringCase>& cases()
          false, 2, "eth2_wan4", "wan_internet4", "Device.IP.Interface.2.", 1, -1, {}, {}, {"uci"}},
         {"pppoe_vlan_dry_pool",
          [](Bringup& b) {
-             pppBase(b, "Device.Ethernet.VLANTermination.1.", "pppoe-wan6");
-             b.db("Device.Ethernet.VLANTermination.1.", {{"Enable", "true"},
-                                                         {"Name", "vlan7"},
-                                                         {"LowerLayers", "Device.Ethernet.Link.2."},
-                                                         {"VLANID", "7"},
-                                                         {"TPID", "33024"}});
-             b.ipIface(2,
-                       {{"Name", "pppoe-wan6"}, {"LowerLayers", "Device.PPP.Interface.1."}, {"IPv6Enable", "true"},
-                        {"X_KOMBEX_COM_DefaultGateway", "true"}},
-                       {{{"AddressingType", "IPCP"}}});
+             pppoeVlan(b, {{"X_KOMBEX_COM_DefaultGateway", "true"}});
              b.platform(R"({"macPool": {"dry": true}})");
          },
          true, 1, "pppoe-wan6", "wan6", "Device.IP.Interface.2.", 1, -1, {}, {}, {"wan6"}},
@@ -430,6 +433,54 @@ const std::vector<BringCase>& cases()
              manyPorts(b, 2, 4, 12, "wl0.", "Device.WiFi.SSID.2.", "WLAN");
          },
          false, 2, "bnd0_wan5", "wan5", "Device.IP.Interface.2.", 1, -1, {}, {}, {"'wan5'"}},
+        // A LAN is no IPv6 WAN: the default LAN with IPv6 on is never announced with 122.
+        {"lan_bridge_ipv6",
+         [](Bringup& b) {
+             b.base();
+             b.lanIface("true", "true");
+         },
+         false, 1, "br-lan", "lan", "Device.IP.Interface.1.", 0, 0, {}, {}, {}},
+        // The LAN metric is the first IP interface's switch (instance 0), not the connection's own.
+        {"lan1_bridge_first_repeater",
+         [](Bringup& b) { lan1Bridge(b, "true", "false"); },
+         false, 2, "br-lan1", "lan1", "Device.IP.Interface.2.", 0, 0, {}, {}, {}},
+        {"lan1_bridge_own_repeater",
+         [](Bringup& b) { lan1Bridge(b, "false", "true"); },
+         false, 2, "br-lan1", "lan1", "Device.IP.Interface.2.", 0, 0, {}, {}, {}},
+        // Without a default-gateway object (the caller knows none) no IPv6 WAN is announced.
+        {"dhcp_wan_ipv6_no_default_object", [](Bringup& b) { dhcpDefaultWan(b, "true"); }, false, 2, "eth1", "wan1",
+         nullptr, 1, 0, {}, {}, {}},
+        {"auto_wan",
+         [](Bringup& b) {
+             b.base();
+             b.lanIface();
+             b.ipIface(2,
+                       {{"Name", "eth1"}, {"LowerLayers", "Device.Ethernet.Link.2."},
+                        {"X_KOMBEX_COM_DefaultGateway", "true"}},
+                       {{{"AddressingType", "X_KOMBEX_COM_Auto"}}});
+         },
+         false, 2, "eth1", "wan1", "Device.IP.Interface.2.", 1, 0, {}, {"uciAdd(proto, 'auto', 0)"}, {}},
+        // A WAN gateway that is no IPv4 address refuses the connection before it is written.
+        {"static_wan_bad_gateway",
+         [](Bringup& b) {
+             staticWan(b, {});
+             b.db("Device.Routing.Router.1.IPv4Forwarding.1.", {{"GatewayIPAddress", "198.51.100"}});
+         },
+         false, 2, "eth1", "wan2", "", 1, -1, {}, {}, {"'wan2'"}},
+        // Only the default WAN's own connection is announced as the default WAN.
+        {"pppoe_vlan_not_default",
+         [](Bringup& b) { pppoeVlan(b, {}); },
+         true, 1, "pppoe-wan6", "wan6", "Device.IP.Interface.7.", 1, 0,
+         {{114, {{"iface_vlanid", "7"}}, false}, {122, {{"conn_ifname", "pppoe-wan6"}, {"default_wan", "0"}}, false}},
+         {},
+         {}},
+        // A LAN PPP connection stands on the bridge named like it: its device is the bridge's members.
+        {"ppp_lan",
+         [](Bringup& b) {
+             pppBase(b, "Device.Ethernet.Link.1.", "br-lan");
+             b.db("Device.IP.Interface.1.", {{"LowerLayers", "Device.PPP.Interface.1."}});
+         },
+         true, 1, "br-lan", "lan", "", 0, 0, {}, {"uciAdd(ifname, 'eth0_1 eth0_1.5 wl0', 0)"}, {}},
         {"disabled_iface",
          [](Bringup& b) {
              dhcpDefaultWan(b, "true");

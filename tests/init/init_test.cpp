@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -225,6 +226,98 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"NetworkUncreatable", [](InitResult& f) { f.uncreatable("etc/config/network"); }, -1, false},
         ResultCase{"WirelessUncreatable", [](InitResult& f) { f.uncreatable("etc/config/wireless"); }, -1, false}),
     [](const ::testing::TestParamInfo<ResultCase>& i) { return std::string(i.param.name); });
+
+// INIT's own log lines, each with its level, the function its step is named after, and the text
+// with its line end exactly as given.
+class InitLog;
+struct LogLine {
+    const char* level;
+    const char* func;
+    std::string text;  // a regular expression of the text, line end included
+};
+struct LogCase {
+    const char* name;
+    std::function<void(InitLog&)> setup;
+    std::vector<LogLine> lines;
+};
+
+class InitLog : public Init, public ::testing::WithParamInterface<LogCase> {
+public:
+    using Init::script;
+    using Init::set;
+    using Init::uncreatable;
+    using Init::writeFile;
+    std::string root() const { return host.root; }
+};
+
+TEST_P(InitLog, Lines)
+{
+    const LogCase& c = GetParam();
+    c.setup(*this);
+    std::string log = logOf([&] {
+        int rc = 99;
+        entry(SL_OP_INIT, &rc);
+    });
+    for (const LogLine& l : c.lines) {
+        // "<time> [LEVEL] libquorvel{function, line}:" and the colour reset right after the text.
+        std::regex line("\\[" + std::string(l.level) + "\\] libquorvel\\{" + l.func + ", [0-9]+\\}:" + l.text +
+                        "\x1b\\[0m");
+        EXPECT_TRUE(std::regex_search(log, line)) << l.text << "\n" << log;
+    }
+}
+
+const std::string kScript = "/opt/zepra/etc/iface_events\\.sh &";
+
+INSTANTIATE_TEST_SUITE_P(
+    Startup, InitLog,
+    ::testing::Values(
+        LogCase{"NetworkFileMadeMacvlanNotLoaded",
+                [](InitLog& f) { f.writeFile("proc/modules", "bridge 151552 0 - Live 0x00000000\n"); },
+                {{"DEBUG", "sl_handleNetworkInit", "Checking network config file existance \\.\\.\\.\n"},
+                 {"DEBUG", "sl_handleNetworkInit", "Network file doesnot exist\\. \\[No such file or directory\\]\n"},
+                 {"DEBUG", "sl_isMACVLANBased", "Module Name:\\|bridge\\|\n"},
+                 {"INFO", "sl_isMACVLANBased", "Board doesn't support MACVLAN\n"}}},
+        LogCase{"NetworkFileThereMacvlanLoaded", [](InitLog& f) { f.writeFile("etc/config/network", ""); },
+                {{"DEBUG", "sl_handleNetworkInit", "/[^ ]*/etc/config/network exits\\.\n"},
+                 {"DEBUG", "sl_handleNetworkInit", "Network file exists\\.\n"},
+                 {"DEBUG", "sl_isMACVLANBased", "Module Name:\\|macvlan\\|\n"},
+                 {"INFO", "sl_isMACVLANBased", "Board supports MACVLAN\n"}}},
+        LogCase{"ScriptNotRunnable", [](InitLog& f) { f.script(1, 0); },
+                {{"ERROR", "sl_handleNetworkInit", "Spwaning Error :\\[" + kScript + "\\]"}}},
+        LogCase{"ScriptFailed", [](InitLog& f) { f.script(0, 128); },
+                {{"ERROR", "sl_handleNetworkInit", "Command Failed :\\[Cmd:" + kScript + " Exit Status:128\\]"}}},
+        LogCase{"NoModuleList", [](InitLog& f) { unlink((f.root() + "/proc/modules").c_str()); },
+                {{"ERROR", "sl_isMACVLANBased", "Error Opening /proc/modules"}}},
+        LogCase{"NoLoopbackInterface", [](InitLog& f) { f.set("Device.IP.Interface.2.", "Name", "lo0"); },
+                {{"ERROR", "sl_handleNetworkInit", "Connection lo not found in configuration\n"}}},
+        LogCase{"LoopbackRefused",
+                [](InitLog& f) { f.set("Device.IP.Interface.2.", "IPv4AddressNumberOfEntries", "0"); },
+                {{"CRITICAL", "sl_handleNetworkInit", "Not able to bring up loopback \\[lo\\]\n"}}},
+        LogCase{"WirelessUncreatable", [](InitLog& f) { f.uncreatable("etc/config/wireless"); },
+                {{"ERROR", "sl_handleNetworkInit", "Unable to create file:/[^ ]*/etc/config/wireless\n"}}}),
+    [](const ::testing::TestParamInfo<LogCase>& i) { return std::string(i.param.name); });
+
+// The loopback is written before the static routes are replayed.
+TEST_F(Init, LoopbackBeforeTheRoutes)
+{
+    db("Device.Routing.Router.1.IPv6Forwarding.1.",
+       {{"Origin", "Static"}, {"DestIPPrefix", "2001:db8:9::/48"}, {"NextHop", "fe80::9"}});
+    int rc = 99;
+    entry(SL_OP_INIT, &rc);
+    EXPECT_EQ(rc, 0);
+    auto commitOf = [&](const std::string& what) {
+        for (size_t i = 0; i < host.uciCommits.size(); i++)
+            for (const auto& l : host.uciCommits[i].lines)
+                if (l.find(what) != std::string::npos) return (int)i;
+        return -1;
+    };
+    int lo = commitOf("network.loopback");
+    int route = commitOf("network.route3");
+    ASSERT_GE(lo, 0);
+    ASSERT_GE(route, 0);
+    EXPECT_LT(lo, route);
+    EXPECT_LT(route, commitOf("network.route6_"));
+}
 
 // An existing file that cannot be read counts as present and is never overwritten; the check runs
 // as an unprivileged user, so that permissions apply also when the suite runs as root.

@@ -109,6 +109,33 @@ TEST_F(InitConn, WanNamesAreCorrectedInTheReply)
     EXPECT_EQ(qvtest::find(r, "Device.X_KOMBEX_COM_NwHardware.WANConnection.4."), nullptr);
 }
 
+// The reply in the order the host applies it: per connection, in the order of its entries, the
+// corrections first and then the IP interface's Enable.
+TEST_F(InitConn, ReplyOrder)
+{
+    wanSetup("false", "true");
+    int rc = 99;
+    qvtest::Reply r = registerGroup("WAN", "eth1", 0, 1, 1, &rc);
+    std::vector<std::string> got;
+    for (const auto& o : r) {
+        std::string line = o.name;
+        for (const auto& p : o.params) line += " " + p.first + "=" + p.second;
+        got.push_back(line);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "Device.IP.Interface.2. Name=eth1",
+                       "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. ConnectionName=eth1 ConnInterfaceName=eth1",
+                       "Device.Ethernet.Link.2. Name=eth1",
+                       "Device.IP.Interface.2. Enable=true",
+                       "Device.X_KOMBEX_COM_NwHardware.WANConnection.2. ConnInterfaceName=eth1",
+                       "Device.Ethernet.Link.3. Name=eth1",
+                       "Device.IP.Interface.3. Enable=true",
+                       "Device.X_KOMBEX_COM_NwHardware.WANConnection.3. ConnInterfaceName=eth1",
+                       "Device.Ethernet.Link.4. Name=eth1",
+                       "Device.IP.Interface.4. Enable=true",
+                   }));
+}
+
 TEST_F(InitConn, GroupAndLinkStates)
 {
     struct Case {
@@ -203,6 +230,76 @@ TEST_F(InitConn, LanGroupBringsUpEveryLanConnectionAndCorrectsPortNames)
     EXPECT_EQ(qvtest::value(r, "Device.IP.Interface.2.", "Enable"), "true");
 }
 
+// The port corrections and the bridge's own member list judge a port alike: a port that already
+// carries its group's prefix is left alone, a port over an ATM link is matched by the link's own
+// lower layer, and a lower layer is a path with the final "." optional.
+TEST_F(InitConn, LanPortCorrectionRules)
+{
+    db("Device.IP.", {{"InterfaceNumberOfEntries", "1"}});
+    hardware({{"LANGroupNumberOfEntries", "3"}, {"LANConnectionNumberOfEntries", "1"}, {"MACVLANEnable", "true"}});
+    lanGroup(1, "eth0_1", "Device.Ethernet.Interface.1.");
+    lanGroup(2, "eth0_3", "Device.Ethernet.Interface.3.");
+    lanGroup(3, "eth0_4", "Device.Ethernet.Interface.4.");
+    lanConn(1, "br-lan", "lan");
+    db("Device.ATM.Link.1.", {{"Name", "nas0"}, {"LowerLayers", "Device.Ethernet.Interface.3."}});
+    db("Device.Bridging.Bridge.1.", {{"X_KOMBEX_COM_Name", "br-lan"},
+                                     {"X_KOMBEX_COM_BridgeMembers", "eth0_1.7,dsl0,lan4,eth0_4.2"},
+                                     {"PortNumberOfEntries", "5"}});
+    db("Device.Bridging.Bridge.1.Port.1.",
+       {{"Enable", "true"}, {"Name", "br-lan"},
+        {"LowerLayers", "Device.Bridging.Bridge.1.Port.2.,Device.Bridging.Bridge.1.Port.5."}});
+    db("Device.Bridging.Bridge.1.Port.2.",
+       {{"Enable", "true"}, {"Name", "eth0_1.7"}, {"LowerLayers", "Device.Ethernet.Interface.1."}});
+    db("Device.Bridging.Bridge.1.Port.3.",
+       {{"Enable", "true"}, {"Name", "dsl0"}, {"LowerLayers", "Device.ATM.Link.1."}});
+    db("Device.Bridging.Bridge.1.Port.4.",
+       {{"Enable", "true"}, {"Name", "lan4"}, {"LowerLayers", "Device.Ethernet.Interface.4"}});
+    db("Device.Bridging.Bridge.1.Port.5.",
+       {{"Enable", "true"}, {"Name", "eth0_4.2"}, {"LowerLayers", "Device.Ethernet.Interface.4"}});
+    link(1, "br-lan", "Device.Bridging.Bridge.1.Port.1.");
+    ipIface(1, "br-lan", "Device.Ethernet.Link.1.", "true",
+            {{"AddressingType", "Static"}, {"IPAddress", "192.168.1.1"}, {"SubnetMask", "255.255.255.0"}});
+
+    int rc = 99;
+    qvtest::Reply r = registerGroup("LAN", "eth0_1", 1, 1, 1, &rc);
+    EXPECT_EQ(qvtest::find(r, "Device.Bridging.Bridge.1.Port.2."), nullptr);
+    EXPECT_EQ(qvtest::all(r, "Device.Bridging.Bridge.1.Port.3."), (Params{{"Name", "eth0_3"}}));
+    EXPECT_EQ(qvtest::all(r, "Device.Bridging.Bridge.1.Port.4."), (Params{{"Name", "eth0_4"}}));
+    EXPECT_EQ(qvtest::find(r, "Device.Bridging.Bridge.1.Port.5."), nullptr);
+    EXPECT_EQ(qvtest::all(r, "Device.Bridging.Bridge.1."),
+              (Params{{"X_KOMBEX_COM_BridgeMembers", "eth0_1.7,eth0_3,eth0_4,eth0_4.2"}}));
+    // The ports whose names fit their groups are the bridge's members in UCI.
+    EXPECT_NE(network().find("option ifname 'eth0_1.7 eth0_4.2'"), std::string::npos) << network();
+}
+
+// WAN names made with MACVLAN carry the section behind "_wan", or behind "_awn" for an AutoWAN
+// connection; when two entries carry the section, the later one is corrected.
+TEST_F(InitConn, WanCorrectionRules)
+{
+    struct Case {
+        const char* name;
+        const char* macvlan;    // the system's MACVLAN switch
+        const char* linkName;   // the stored name of the connection's Ethernet link
+        bool corrected;
+    } cases[] = {{"AutoWAN name, MACVLAN still on", "true", "eth1_awn2", false},
+                 {"AutoWAN name, MACVLAN now off", "false", "eth1_awn2", true},
+                 {"plain name, MACVLAN now on", "true", "eth1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.db.clear();
+        wanSetup(c.macvlan, "true");
+        db("Device.Ethernet.Link.2.", {{"Name", c.linkName}});
+        db("Device.X_KOMBEX_COM_NwHardware.", {{"WANConnectionNumberOfEntries", "5"}});
+        wanConn(5, "eth1_wan2x", "wan2", "eth9");  // the same section, later in the list
+        int rc = 99;
+        qvtest::Reply r = registerGroup("WAN", "eth1", 1, 1, 0, &rc);
+        EXPECT_EQ(qvtest::find(r, "Device.Ethernet.Link.2.") != nullptr, c.corrected);
+        EXPECT_EQ(qvtest::find(r, "Device.X_KOMBEX_COM_NwHardware.WANConnection.5.") != nullptr, c.corrected);
+        EXPECT_EQ(qvtest::find(r, "Device.X_KOMBEX_COM_NwHardware.WANConnection.1."), nullptr);
+        EXPECT_EQ(qvtest::value(r, "Device.IP.Interface.2.", "Enable"), "true");
+    }
+}
+
 TEST_F(InitConn, PortRenameTouchesOnlyTheWholeMember)
 {
     // The renamed port's old name is the start of another member listed before it.
@@ -238,6 +335,24 @@ TEST_F(InitConn, UnknownGroupTypeAndBadCounts)
     EXPECT_EQ(rc, -1);
     registerGroup("LAN", "eth0", 1, 1, 1, &rc);
     EXPECT_EQ(rc, -1);
+}
+
+// A connection count above the entries read walks only the entries there are.
+TEST_F(InitConn, CountsAboveTheEntriesRead)
+{
+    wanSetup("true", "true");
+    db("Device.X_KOMBEX_COM_NwHardware.",
+       {{"WANConnectionNumberOfEntries", "32766"}, {"LANConnectionNumberOfEntries", "32766"}});
+    auto count = [](const std::string& log, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) n++;
+        return n;
+    };
+    int rc = 99;
+    std::string log = logOf([&] { registerGroup("WAN", "eth1", 1, 1, 0, &rc); });
+    EXPECT_EQ(count(log, "WANConnection Instance:"), 4u);
+    log = logOf([&] { registerGroup("LAN", "eth0_1", 1, 1, 0, &rc); });
+    EXPECT_EQ(count(log, "[INIT LAN Connection:"), 1u);
 }
 
 // A WAN section that no WANConnection entry carries gets no reply object without a path.
@@ -316,14 +431,18 @@ TEST_F(InitConn, EntriesWithUnfitNamesAreRefusedWhole)
     }
 }
 
-// A corrected WAN name that could not be built, or that no device can carry, is never queued.
+// A corrected WAN name that could not be built, or that no device can carry, is never queued: the
+// correction is skipped with its log line and the connection stays enabled.
 TEST_F(InitConn, CorrectionWithAnUnfitNewNameQueuesNothing)
 {
     const std::string overlong(124, 'w');
     struct Case {
         std::string section;
         const char* newName;  // nullptr: refused
-    } cases[] = {{"wan2", "eth1_wan2"}, {"wan2_internet", nullptr}, {overlong, nullptr}};
+        const char* logLine;  // the refusal's ERROR line
+    } cases[] = {{"wan2", "eth1_wan2", nullptr},
+                 {"wan2_internet", nullptr, "libquorvel{sl_doDBCorrection, "},
+                 {overlong, nullptr, "libquorvel{sl_doDBCorrection, "}};
     wanSetup("true", "true");
     // Stored without MACVLAN on a system that has it: the name needs correcting.
     db("Device.Ethernet.Link.2.", {{"Name", "eth1"}});
@@ -340,8 +459,14 @@ TEST_F(InitConn, CorrectionWithAnUnfitNewNameQueuesNothing)
                   0);
         uint8_t found = 0;
         // The link is held down: only the correction runs.
-        EXPECT_EQ(FN(sl_initIpConfig)(&sd, "eth1", c.section.c_str(), "", 1, vendor, 1, 1, 0, &found), 0);
+        std::string log = logOf(
+            [&] { EXPECT_EQ(FN(sl_initIpConfig)(&sd, "eth1", c.section.c_str(), "", 1, vendor, 1, 1, 0, &found), 0); },
+            3);
         EXPECT_EQ(found, 1);
+        if (c.logLine != nullptr) {
+            EXPECT_TRUE(qvtest::has(log, "[ERROR] " + std::string(c.logLine))) << log;
+            EXPECT_TRUE(qvtest::has(log, "Invalid interface name [")) << log;
+        }
         qvtest::Reply r = qvtest::toReply(sd.pxObjList);
         varn_delObj(sd.pxObjList, 4, 3);
         varn_delObj(vendor, 4, 3);
@@ -351,7 +476,7 @@ TEST_F(InitConn, CorrectionWithAnUnfitNewNameQueuesNothing)
         } else {
             ASSERT_EQ(r.size(), 1u);
             EXPECT_EQ(r[0].name, "Device.IP.Interface.2.");
-            EXPECT_EQ(r[0].params, (Params{{"Enable", "false"}}));
+            EXPECT_EQ(r[0].params, (Params{{"Enable", "true"}}));
         }
     }
     EXPECT_EQ(network(), "");
