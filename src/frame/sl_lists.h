@@ -28,14 +28,15 @@ ObjList* VARN_OBJECT_SET(ObjList* pxList, const char* psName, uint16_t unSid, ui
 int sl_dbReadObject(ObjList* pxList, const char* psPath);
 int sl_dbReadFiltered(ObjList* pxList, const char* psPath, const char* psParam, const char* psValue);
 
-/* A new working list; NULL when it cannot be made, logged at ERROR "VARN_CREATE_OBJ() Failed"
- * under psFunc's name. sl_readWorkList also reads the subtree at psPath whole into it (the read's
- * result is not looked at). Not exported. */
-ObjList* sl_newWorkList(const char* psFunc);
-ObjList* sl_readWorkList(const char* psFunc, const char* psPath);
-
 #ifdef __cplusplus
 }
+
+/* A new working list; NULL when it cannot be made, logged at ERROR "VARN_CREATE_OBJ() Failed"
+ * under psFunc's name, ending its line unless bLineEnd is false (the provisioning steps write
+ * that message without a line end). sl_readWorkList also reads the subtree at psPath whole into
+ * it (the read's result is not looked at). Not exported. */
+ObjList* sl_newWorkList(const char* psFunc, bool bLineEnd = true);
+ObjList* sl_readWorkList(const char* psFunc, const char* psPath, bool bLineEnd = true);
 
 /* Releases a working list on every path. */
 struct SlObjListGuard {
