@@ -167,7 +167,8 @@ TEST(Exports, TheExportMarksOfTheSourcesAreTheList)
     const ExportList list = readExportList();
     Names marked;
     for (const std::string& n : definedNames(QV_STATIC_LIBRARY_PATH, qvtest::SymbolTable::kFull, true))
-        if (n.rfind("_Z", 0) != 0) marked.insert(n);  // C++ template instantiations are never exported
+        // C++ template instantiations are never exported; "__" names are the compiler's (sanitizers).
+        if (n.rfind("_Z", 0) != 0 && n.rfind("__", 0) != 0) marked.insert(n);
     for (const std::string& n : marked)
         EXPECT_TRUE(list.specified.count(n) != 0 || list.interim.count(n) != 0)
             << n << " is declared SL_EXPORT but not in the export list";

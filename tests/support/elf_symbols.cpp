@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <map>
 
 namespace qvtest {
 
@@ -48,9 +46,13 @@ bool symbolsOf(const char* data, size_t size, SymbolTable table, const std::stri
             err = "symbol table outside the file";
             return false;
         }
-        for (size_t k = 1; k < sh.sh_size / sizeof(Sym); k++) {
+        // Local symbols come first; of an archive's objects only the others are wanted.
+        const size_t first = member.empty() ? 1 : (sh.sh_info > 0 ? sh.sh_info : 1);
+        for (size_t k = first; k < sh.sh_size / sizeof(Sym); k++) {
             Sym s;
             memcpy(&s, data + sh.sh_offset + k * sizeof(Sym), sizeof s);
+            // Local symbols of an object are only wanted in a full listing of a plain file.
+            if (!member.empty() && (s.st_info >> 4) == STB_LOCAL) continue;
             if (s.st_name >= strs.sh_size) continue;
             const char* name = data + strs.sh_offset + s.st_name;
             ElfSymbol e;
@@ -88,7 +90,6 @@ bool elfSymbols(const char* data, size_t size, SymbolTable table, const std::str
 
 struct ArMember {
     std::string name;  // "/" for the symbol index, "//" for the long names, else the file name
-    size_t header = 0;
     size_t body = 0;
     size_t size = 0;
 };
@@ -105,7 +106,6 @@ bool archiveMembers(const std::string& file, std::vector<ArMember>& members, std
             return false;
         }
         ArMember m;
-        m.header = at;
         m.body = at + 60;
         m.size = strtoul(std::string(h + 48, 10).c_str(), nullptr, 10);
         if (m.body + m.size > file.size()) {
@@ -148,21 +148,17 @@ bool archiveSymbols(const std::string& file, std::vector<ElfSymbol>& out, std::s
 
 bool readFile(const std::string& path, std::string& file, std::string& err)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         err = "cannot open " + path;
         return false;
     }
-    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    file.resize(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(&file[0], static_cast<std::streamsize>(file.size()));
+    return static_cast<size_t>(in.gcount()) == file.size();
 }
 
-uint64_t bigEndian(const char* p, size_t width)
-{
-    uint64_t v = 0;
-    for (size_t i = 0; i < width; i++) v = (v << 8) | static_cast<unsigned char>(p[i]);
-    return v;
-}
 
 }  // namespace
 
@@ -178,82 +174,6 @@ bool readElfSymbols(const std::string& path, SymbolTable table, std::vector<ElfS
         return archiveSymbols(file, out, err);
     }
     return elfSymbols(file.data(), file.size(), table, "", out, err);
-}
-
-bool readArchiveIndex(const std::string& path, std::vector<ElfSymbol>& out, std::string& err)
-{
-    // Only the index, the long-name table and the headers of the members it names are read.
-    std::ifstream in(path, std::ios::binary);
-    auto readAt = [&](size_t at, size_t n, std::string& into) {
-        into.assign(n, '\0');
-        in.seekg(static_cast<std::streamoff>(at));
-        in.read(&into[0], static_cast<std::streamsize>(n));
-        return static_cast<size_t>(in.gcount()) == n;
-    };
-    std::string head;
-    if (!in || !readAt(0, kArMagicSize + 60, head) || head.compare(0, kArMagicSize, kArMagic) != 0) {
-        err = path + " is no archive";
-        return false;
-    }
-    auto headerAt = [&](size_t at, ArMember& m) {
-        std::string h;
-        if (!readAt(at, 60, h) || h[58] != '`' || h[59] != '\n') return false;
-        m.header = at;
-        m.body = at + 60;
-        m.size = strtoul(h.substr(48, 10).c_str(), nullptr, 10);
-        m.name = h.substr(0, 16);
-        m.name = m.name.substr(0, m.name.find_last_not_of(' ') + 1);
-        return true;
-    };
-    ArMember index;
-    if (!headerAt(kArMagicSize, index) || (index.name != "/" && index.name != "/SYM64/")) {
-        err = path + " has no symbol index";
-        return false;
-    }
-    std::string body;
-    if (!readAt(index.body, index.size, body)) {
-        err = "truncated archive index";
-        return false;
-    }
-    std::string longNames;
-    ArMember next;
-    const size_t nextAt = index.body + index.size + (index.size & 1);
-    if (headerAt(nextAt, next) && next.name == "//" && !readAt(next.body, next.size, longNames)) longNames.clear();
-
-    // Big-endian count, that many member offsets, then as many names.
-    const size_t width = index.name == "/" ? 4 : 8;
-    const uint64_t count = body.size() >= width ? bigEndian(body.data(), width) : 0;
-    if (count > (body.size() - width) / width) {
-        err = "malformed archive index";
-        return false;
-    }
-    std::map<uint64_t, std::string> memberNames;
-    size_t at = width + count * width;
-    for (uint64_t i = 0; i < count && at < body.size(); i++) {
-        const uint64_t header = bigEndian(body.data() + width + i * width, width);
-        ElfSymbol s;
-        s.name.assign(body.data() + at, strnlen(body.data() + at, body.size() - at));
-        at += s.name.size() + 1;
-        auto known = memberNames.find(header);
-        if (known == memberNames.end()) {
-            ArMember m;
-            std::string name;
-            if (headerAt(header, m)) {
-                name = m.name;
-                if (name.size() > 1 && name[0] == '/') {
-                    size_t off = strtoul(name.c_str() + 1, nullptr, 10);
-                    name = off < longNames.size() ? longNames.substr(off, longNames.find('\n', off) - off) : "";
-                }
-                if (!name.empty() && name.back() == '/') name.pop_back();
-            }
-            known = memberNames.emplace(header, name).first;
-        }
-        s.member = known->second;
-        s.bind = STB_GLOBAL;
-        s.defined = true;
-        out.push_back(s);
-    }
-    return true;
 }
 
 }  // namespace qvtest

@@ -19,13 +19,10 @@ struct ElfSymbol {
 
 enum class SymbolTable { kDynamic, kFull };
 
-// The symbols of the table of an ELF file, or of every ELF member of an ar archive (kFull only).
-// False with the reason in err when the file cannot be read or is no ELF of this machine's byte order.
+// The symbols of the table of an ELF file, or the global symbols of every ELF member of an ar
+// archive (kFull only). False with the reason in err when the file cannot be read or is no ELF of
+// this machine's byte order.
 bool readElfSymbols(const std::string& path, SymbolTable table, std::vector<ElfSymbol>& out, std::string& err);
-
-// The global symbols a static archive's index lists (what it defines for the linker), each with
-// the member that defines it: quicker than reading every member.
-bool readArchiveIndex(const std::string& path, std::vector<ElfSymbol>& out, std::string& err);
 
 }  // namespace qvtest
 

@@ -1,5 +1,6 @@
 #include "log_check.h"
 
+#include <elf.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,8 +109,8 @@ bool fileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-// What the library defines with C linkage, from its static archive's index (the names its objects
-// give the linker), each with whether its source file lies in one of the ruled folders.
+// The functions the library defines with C linkage for the linker, from its static archive, each
+// with whether its source file lies in one of the ruled folders.
 struct LibraryNames {
     std::map<std::string, bool> names;
     std::string error;
@@ -117,11 +118,12 @@ struct LibraryNames {
     LibraryNames()
     {
         std::vector<ElfSymbol> syms;
-        if (!readArchiveIndex(QV_STATIC_LIBRARY_PATH, syms, error)) return;
+        if (!readElfSymbols(QV_STATIC_LIBRARY_PATH, SymbolTable::kFull, syms, error)) return;
         std::map<std::string, bool> ruledMember;
         for (const ElfSymbol& s : syms) {
-            // Mangled names are C++ functions: helpers, lambdas and members, never a prefix.
-            if (s.name.compare(0, 2, "_Z") == 0) continue;
+            // Functions only, and of those only the C ones: a mangled name is a C++ function, a
+            // helper, lambda or member, never a prefix.
+            if (!s.defined || s.type != STT_FUNC || s.name.compare(0, 2, "_Z") == 0) continue;
             auto m = ruledMember.find(s.member);
             if (m == ruledMember.end()) {
                 // "sl_atm.cpp.o" comes from src/<folder>/sl_atm.cpp
@@ -133,7 +135,7 @@ struct LibraryNames {
             }
             names[s.name] = m->second;
         }
-        if (names.empty()) error = "no symbol in the index of " + std::string(QV_STATIC_LIBRARY_PATH);
+        if (names.empty()) error = "no function in " + std::string(QV_STATIC_LIBRARY_PATH);
     }
 };
 
@@ -249,7 +251,11 @@ std::vector<std::string> checkMessages(const std::vector<ConsoleMessage>& messag
         if (expect && !ends)
             problems.push_back(m.func + ": " + quoted +
                                " lacks its line end: the next message runs on in its console line");
-        if (!expect && ends) problems.push_back(m.func + ": " + quoted + " ends its line, which its text does not");
+        // A message of the library's own that ends its line among messages that run on, or the
+        // other way round, is named in the tables above.
+        if (!expect && ends)
+            problems.push_back(m.func + ": " + quoted + " ends its line, which its text does not" +
+                               (runOn ? " (the library's own line ends are listed in log_check.cpp)" : ""));
     }
     return problems;
 }
