@@ -29,17 +29,17 @@ constexpr uint32_t kMaxNasInstance = 32766;
 
 const char* orEmpty(const char* s) { return s != nullptr ? s : ""; }
 
-// Appends one piece to the QoS text within the room left; -1 (logged with the piece's format)
-// when it does not fit.
-#define SL_ATM_APPEND(buf, fmt, ...)                                                                  \
+// Appends one piece to the QoS text within the room left; -1 (logged under fn with the piece's
+// format) when it does not fit.
+#define SL_ATM_APPEND(fn, buf, fmt, ...)                                                              \
     __extension__({                                                                                 \
         uint32_t unRoom_ = sl_bufLen((buf), kQoSSize);                                              \
         char* pEnd_ = (buf) + strnlen((buf), kQoSSize - 1);                                         \
         int rcApp_ = -1;                                                                            \
         if (unRoom_ == 0)                                                                           \
-            SL_CRIT("Error[%d] : " fmt, -1, ##__VA_ARGS__);                                         \
+            SL_LOG_AS(SL_LOG_CRITICAL, (fn), "Error[%d] : " fmt "\n", -1, ##__VA_ARGS__);            \
         else                                                                                        \
-            rcApp_ = SL_FMT(pEnd_, unRoom_ + 1, fmt, ##__VA_ARGS__);                                \
+            rcApp_ = SL_FMT_AS((fn), pEnd_, unRoom_ + 1, fmt, ##__VA_ARGS__);                       \
         rcApp_;                                                                                     \
     })
 
@@ -95,7 +95,8 @@ const RateItem kRates[] = {
     {SL_ATMQOS_MBS, "MaximumBurstSize", "mbs", "MBS", 0, takesDefaultSCRMBS},
 };
 
-int appendRates(ObjList* pxObjList, uint32_t nInstance, const char* psClass, char* psQoS)
+// Logs under fn, the link check it is part of.
+int appendRates(const char* fn, ObjList* pxObjList, uint32_t nInstance, const char* psClass, char* psQoS)
 {
     for (const RateItem& r : kRates) {
         char sText[kValueSize] = {0};
@@ -103,19 +104,19 @@ int appendRates(ObjList* pxObjList, uint32_t nInstance, const char* psClass, cha
         uint32_t unValue = 0;
         RateParse kind = parseRate(sText, unValue);
         if (kind == RateParse::kMalformed) {
-            SL_ERR("Improper value of ATM QoS %s [%s]\n", r.psParamName, sText);
+            SL_LOG_AS(SL_LOG_ERROR, fn, "Improper value of ATM QoS %s [%s]\n", r.psParamName, sText);
             return -1;
         }
         if (unValue > SL_ATM_MAX_BANDWIDTH) {
-            SL_ERR("Value of ATM QoS %s (%d) is out of Limit [1-%d]\n", r.psParamName, (int)unValue,
-                   (int)SL_ATM_MAX_BANDWIDTH);
+            SL_LOG_AS(SL_LOG_ERROR, fn, "Value of ATM QoS %s (%d) is out of Limit [1-%d]", r.psParamName,
+                      (int)unValue, (int)SL_ATM_MAX_BANDWIDTH);
             return -1;
         }
         if (unValue > 0) {
-            if (SL_ATM_APPEND(psQoS, "%s=%u,", r.psKey, unValue) != 0) return -1;
+            if (SL_ATM_APPEND(fn, psQoS, "%s=%u,", r.psKey, unValue) != 0) return -1;
         } else if (r.pfnTakesDefault(psClass)) {
-            SL_DBG("Setting %s to default value:%d\n", r.psShort, (int)r.unDefault);
-            if (SL_ATM_APPEND(psQoS, "%s=%d,", r.psKey, (int)r.unDefault) != 0) return -1;
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "Setting %s to default value:%d", r.psShort, (int)r.unDefault);
+            if (SL_ATM_APPEND(fn, psQoS, "%s=%d,", r.psKey, (int)r.unDefault) != 0) return -1;
         }
     }
     return 0;
@@ -128,15 +129,16 @@ void linkValue(ObjList* pxObjList, uint32_t nInstance, uint16_t unParamId, char*
     VARN_GET_VALUE(pxObjList, SL_OBJ_ATM_LINK, nInstance, unParamId, psOut);
 }
 
-int deleteSection(const char* psSection)
+// Deletes one section of "network" and commits, logged under fn.
+int deleteSection(const char* fn, const char* psSection)
 {
     SlConfigListGuard list(VARN_CREATE_CONFIG());
     if (list.p == nullptr) return -1;
     UciConfigData* d = varn_addUCIConfigData(list.p);
     if (d == nullptr) return -1;
-    UCI_DEL(d, "config", "network");
-    UCI_DEL(d, "section", psSection);
-    UCI_COMMIT("network", list.p);
+    sl_uciDelFor(fn, __LINE__, d, "config", "network");
+    sl_uciDelFor(fn, __LINE__, d, "section", psSection);
+    sl_uciCommitFor(fn, __LINE__, "network", list.p);
     list.p = nullptr;
     return 0;
 }
@@ -152,15 +154,15 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
     linkValue(pxObjList, nInstance, SL_ATM_LINKTYPE, sValue);
     if (strcmp(sValue, "EoA") == 0) {
         unMode = 1;
-        SL_DBG("LINKTYPE_EOA\n");
+        SL_DBG("LINKTYPE_EOA");
     } else if (strcmp(sValue, "IPoA") == 0) {
         unMode = 0;
-        SL_DBG("LINKTYPE_IPOA\n");
+        SL_DBG("LINKTYPE_IPOA");
     } else if (strcmp(sValue, "PPPoA") == 0) {
-        SL_DBG("Link Type PPPoA: No need to create nasx interface\n");
+        SL_DBG("Link Type PPPoA: No need to create nasx interface");
         return 0;
     } else {
-        SL_CRIT("ATM Link Type = %s ... Ignoring ...\n", sValue);
+        SL_CRIT("ATM Link Type = %s ... Ignoring ...", sValue);
         return 0;
     }
 
@@ -168,22 +170,22 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
     char* save = nullptr;
     char* tok = strtok_r(sValue, "/", &save);
     if (tok == nullptr) {
-        SL_ERR("Error getting VPI value\n");
+        SL_ERR("Error getting VPI value");
         return -1;
     }
     uint32_t unVPI = (uint32_t)sl_textToInt(tok);
     if (unVPI > 255) {
-        SL_DBG("Improper Value of VPI:%d [Valid:%d-%d]\n", (int)unVPI, 0, 255);
+        SL_DBG("Improper Value of VPI:%d [Valid:%d-%d]", (int)unVPI, 0, 255);
         return -1;
     }
     tok = strtok_r(nullptr, "/", &save);
     if (tok == nullptr) {
-        SL_ERR("Error getting VCI value\n");
+        SL_ERR("Error getting VCI value");
         return -1;
     }
     uint32_t unVCI = (uint32_t)sl_textToInt(tok);
     if (unVCI < 1 || unVCI > 65535) {
-        SL_DBG("Improper Value of VCI:%d [Valid:%d-%d]\n", (int)unVCI, 1, 65535);
+        SL_DBG("Improper Value of VCI:%d [Valid:%d-%d]", (int)unVCI, 1, 65535);
         return -1;
     }
 
@@ -191,7 +193,7 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
     char sObjName[kValueSize] = {0};
     if (nNasId == -1) {
         sl_getObjName(pxObjList, SL_OBJ_ATM_LINK, nInstance, sObjName);
-        SL_DBG("ATM Object Name:%s\n", sObjName);
+        SL_DBG("ATM Object Name:%s", sObjName);
         int nLinkIndex = 0;
         static const char kLinkPrefix[] = "Device.ATM.Link.";
         if (strncmp(sObjName, kLinkPrefix, sizeof kLinkPrefix - 1) == 0) {
@@ -200,21 +202,21 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
             char* save2 = nullptr;
             char* psTok = strtok_r(sRest, ".", &save2);
             if (psTok != nullptr) {
-                SL_DBG("psTok:%s\n", psTok);
+                SL_DBG("psTok:%s", psTok);
                 nLinkIndex = sl_textToInt(psTok);
             } else {
-                SL_ERR("Error in getting ATM Link index\n");
+                SL_ERR("Error in getting ATM Link index");
             }
         } else {
-            SL_ERR("Error in getting ATM Link index\n");
+            SL_ERR("Error in getting ATM Link index");
         }
         // An instance beyond the NAS numbers is refused, never folded onto another link's number.
         if (nLinkIndex < 1 || (uint32_t)nLinkIndex > kMaxNasInstance) {
-            SL_ERR("Improper NAS ID [%d]\n", nLinkIndex);
+            SL_ERR("Improper NAS ID [%d]", nLinkIndex);
             return -1;
         }
         unNasId = (uint32_t)nLinkIndex - 1u;
-        SL_DBG("Nas Id:%u\n", unNasId);
+        SL_DBG("Nas Id:%u", unNasId);
     } else {
         unNasId = (uint16_t)nNasId;
     }
@@ -226,7 +228,7 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
     } else if (strcmp(sValue, "VCMUX") == 0) {
         unEncaps = 1;
     } else {
-        SL_ERR("Improper value of encapsulation [%s]\n", sValue);
+        SL_ERR("Improper value of encapsulation [%s]", sValue);
         return -1;
     }
 
@@ -239,25 +241,25 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
     if (sClass[0] == '\0') memcpy(sClass, "UBR", sizeof "UBR");
     char sQoS[kQoSSize] = {0};
     if (SL_FMT(sQoS, sizeof sQoS, "%s,", sClass) != 0) return -1;
-    SL_DBG("ATM QoS Class:|%s|\n", sClass);
+    SL_DBG("ATM QoS Class:|%s|", sClass);
 
     linkValue(pxObjList, nInstance, SL_ATM_AAL, sValue);
     if (sValue[0] == '\0' || strcmp(sValue, "AAL5") == 0) {
-        if (SL_ATM_APPEND(sQoS, "aal5:") != 0) return -1;
+        if (SL_ATM_APPEND(__func__, sQoS, "aal5:") != 0) return -1;
     } else if (strcmp(sValue, "AAL1") == 0 || strcmp(sValue, "AAL2") == 0 || strcmp(sValue, "AAL3") == 0 ||
                strcmp(sValue, "AAL4") == 0) {
-        if (SL_ATM_APPEND(sQoS, "aal0:") != 0) return -1;
+        if (SL_ATM_APPEND(__func__, sQoS, "aal0:") != 0) return -1;
     } else {
-        SL_ERR("Improper Value of ATM Link AAL:%s\n", sValue);
+        SL_ERR("Improper Value of ATM Link AAL:%s", sValue);
         return -1;
     }
 
-    if (appendRates(pxObjList, nInstance, sClass, sQoS) != 0) return -1;
+    if (appendRates(__func__, pxObjList, nInstance, sClass, sQoS) != 0) return -1;
     if (!isClass(sClass, "UBR")) {
-        SL_DBG("Setting CDV to default value:%d\n", (int)kDefaultCDV);
-        if (SL_ATM_APPEND(sQoS, "cdv=%d,", (int)kDefaultCDV) != 0) return -1;
+        SL_DBG("Setting CDV to default value:%d", (int)kDefaultCDV);
+        if (SL_ATM_APPEND(__func__, sQoS, "cdv=%d,", (int)kDefaultCDV) != 0) return -1;
     }
-    SL_DBG("ATM QoS:|%s|\n", sQoS);
+    SL_DBG("ATM QoS:|%s|", sQoS);
 
     uint8_t bMACVLAN = 0;
     if (unMode == 1) {
@@ -276,18 +278,18 @@ int sl_verifyCreateATMIface(ObjList* pxObjList, uint32_t nInstance, char* psIfna
 
 int sl_initATMInterfaces(uint32_t bRemove)
 {
-    SlObjListGuard list(sl_readWorkList(__func__, "Device.ATM."));
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.ATM.", false));
     if (list.p == nullptr) return -1;
     char sValue[kValueSize] = {0};
     VARN_GET_VALUE(list.p, SL_OBJ_ATM, 0, SL_ATM_LINK_COUNT, sValue);
     int nCount = sl_textToInt(sValue);
     if (nCount < 1 || (uint32_t)nCount > kMaxNasInstance) {
-        SL_ERR("Improper value of ATM LinkNumberOfEntries [%d]\n", nCount);
+        SL_ERR("Improper value of ATM LinkNumberOfEntries [%d]", nCount);
         return -1;
     }
     const int links = (int)sl_objCount(list.p, SL_OBJ_ATM_LINK);
     for (int n = 1; n <= nCount && n <= links; n++) {
-        SL_DBG("ATM Instance:%d\n", n);
+        SL_DBG("ATM Instance:%d", n);
         char sIfname[kValueSize] = {0};
         sl_verifyCreateATMIface(list.p, (uint32_t)n, sIfname, -1, bRemove ? 1 : 0);
     }
@@ -297,12 +299,12 @@ int sl_initATMInterfaces(uint32_t bRemove)
 int sl_createATMInterfaces(uint32_t unBr2684Mode, uint32_t unNasId, uint32_t unEncaps, uint32_t unVPI,
                            uint32_t unVCI, const char* psQoS, uint32_t unSendBufSize, uint8_t bMACVLAN)
 {
-    SL_DBG("unBr2684Mode:%u unNasId:%u unEncaps:%u unVPI:%u unVCI:%u unSendBufSize:%u\n", unBr2684Mode, unNasId,
+    SL_DBG("unBr2684Mode:%u unNasId:%u unEncaps:%u unVPI:%u unVCI:%u unSendBufSize:%u", unBr2684Mode, unNasId,
            unEncaps, unVPI, unVCI, unSendBufSize);
     char sIfname[kIfnameSize];
     if (SL_FMT(sIfname, sizeof sIfname, "nas%u", unNasId) != 0) return -1;
     if (if_nametoindex(sIfname) != 0) {
-        SL_DBG("Interface %s is already exists, skipping br2684ctl command execution\n", sIfname);
+        SL_DBG("Interface %s is already exists, skipping br2684ctl command execution", sIfname);
         return 0;
     }
     sl_setConfigATMPVC(unBr2684Mode, unNasId, unEncaps, psQoS, unVPI, unVCI, unSendBufSize);
@@ -320,15 +322,15 @@ int sl_createATMInterfaces(uint32_t unBr2684Mode, uint32_t unNasId, uint32_t unE
 
     const bool bGlobal = unBr2684Mode == 0 || (unBr2684Mode == 1 && !bMACVLAN);
     if (bGlobal)
-        SL_DBG("Requesting global macaddress for nas%d\n", (int)unNasId);
+        SL_DBG("Requesting global macaddress for nas%d", (int)unNasId);
     else
-        SL_DBG("Requesting local macaddress for nas%d\n", (int)unNasId);
+        SL_DBG("Requesting local macaddress for nas%d", (int)unNasId);
     char sMac[32] = {0};
     if (mirel_getNextMacaddr(sIfname, bGlobal ? 1 : 0, sMac) == 0) {
         sMac[sizeof sMac - 1] = '\0';
         UCI_VERIFY_ADD(d, "macaddr", sMac, 0, sizeof sMac, 1);
     } else {
-        SL_ERR("Fetching Next MacAddress Failed !!!! will use random Macaddress for %s\n", sIfname);
+        SL_ERR("Fetching Next MacAddress Failed !!!! will use random Macaddress for %s", sIfname);
     }
     if (xCpuConf.enable) {
         UCI_VERIFY_ADD(d, "rps", xCpuConf.rps, 0, sizeof xCpuConf.rps, 1);
@@ -346,8 +348,8 @@ int sl_removeATMInterfaces(uint32_t unNasId)
     char sSection[kValueSize];
     if (SL_FMT(sIfname, sizeof sIfname, "nas%u", unNasId) != 0) return -1;
     if (SL_FMT(sSection, sizeof sSection, "iface_%s", sIfname) != 0) return -1;
-    deleteSection(sSection);
-    SL_DBG("Releasing macaddress for %s\n", sIfname);
+    deleteSection(__func__, sSection);
+    SL_DBG("Releasing macaddress for %s", sIfname);
     mirel_removeNextMacaddr(sIfname);
     return 0;
 }
@@ -389,14 +391,14 @@ int sl_delConfigATMPVC(uint32_t unNasId)
 {
     char sSection[kValueSize];
     if (SL_FMT(sSection, sizeof sSection, "atm%u", unNasId) != 0) return -1;
-    deleteSection(sSection);
+    deleteSection(__func__, sSection);
     return 0;
 }
 
 int sl_validateATMQoSParams(ObjList* pxObjList, uint32_t nInstance, char* psErrParam, uint32_t nErrParamLen,
                             char* psErrMsg, uint32_t nErrMsgLen)
 {
-    SL_DBG("Max ATM Bandwidth:%d\n", (int)SL_ATM_MAX_BANDWIDTH);
+    SL_DBG("Max ATM Bandwidth:%d", (int)SL_ATM_MAX_BANDWIDTH);
     const int nMax = (int)SL_ATM_MAX_BANDWIDTH;
     for (const RateItem& r : kRates) {
         char sText[kValueSize] = {0};

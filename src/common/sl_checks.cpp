@@ -17,8 +17,6 @@
 
 namespace {
 
-const char kReaderName[] = "sl_getIPAddrSubnet";
-
 // A dotted IPv4 text in network byte order; 0.0.0.0 when it does not parse.
 uint32_t ipv4Of(const char* text, bool* ok)
 {
@@ -59,22 +57,6 @@ ObjList* ipv4ObjectOf(ObjList* head, ObjList* iface)
     return nullptr;
 }
 
-// Address and mask of one interface; false when it has no IPv4 address object.
-bool readAddrSubnet(ObjList* head, ObjList* iface, const char* ifName, char* addr, char* mask)
-{
-    ObjList* v4 = ipv4ObjectOf(head, iface);
-    if (v4 == nullptr) {
-        SL_LOG_AS(SL_LOG_DEBUG, kReaderName, "Conn %s doesn't have any IPv4Address Object.\n", ifName);
-        return false;
-    }
-    ParamList* a = sl_findParamById(v4, SL_IPV4_ADDRESS);
-    ParamList* m = sl_findParamById(v4, SL_IPV4_MASK);
-    if (SL_FMT_AS(kReaderName, addr, 128, "%s", a != nullptr ? a->sParamValue : "") != 0) return false;
-    if (SL_FMT_AS(kReaderName, mask, 128, "%s", m != nullptr ? m->sParamValue : "") != 0) return false;
-    SL_LOG_AS(SL_LOG_DEBUG, kReaderName, "Ref Conn:|%s| Ref IPAddr:|%s| Ref Subnet:|%s|\n", ifName, addr, mask);
-    return true;
-}
-
 // Reads a whole subtree into a fresh list; the host's result.
 int fetchInto(ObjList* list, const char* path)
 {
@@ -84,6 +66,23 @@ int fetchInto(ObjList* list, const char* path)
 }  // namespace
 
 extern "C" {
+
+// Address and mask of one interface of the conflict check, a step with a name of its own; -1
+// when it has no IPv4 address object.
+int sl_getIPAddrSubnet(ObjList* pxList, ObjList* pxIface, const char* psIfname, char* psAddr, char* psMask)
+{
+    ObjList* v4 = ipv4ObjectOf(pxList, pxIface);
+    if (v4 == nullptr) {
+        SL_DBG("Conn %s doesn't have any IPv4Address Object.\n", psIfname);
+        return -1;
+    }
+    ParamList* a = sl_findParamById(v4, SL_IPV4_ADDRESS);
+    ParamList* m = sl_findParamById(v4, SL_IPV4_MASK);
+    if (SL_COPY(psAddr, 128, a != nullptr ? a->sParamValue : "") != 0) return -1;
+    if (SL_COPY(psMask, 128, m != nullptr ? m->sParamValue : "") != 0) return -1;
+    SL_DBG("Ref Conn:|%s| Ref IPAddr:|%s| Ref Subnet:|%s|\n", psIfname, psAddr, psMask);
+    return 0;
+}
 
 int sl_checkIPConflict(ObjList* pxIPList, const char* psIPAddr, const char* psTargetIfname)
 {
@@ -116,7 +115,7 @@ int sl_checkIPConflict(ObjList* pxIPList, const char* psIPAddr, const char* psTa
 
         char refAddr[128];
         char refMask[128];
-        if (!readAddrSubnet(list, iface, name, refAddr, refMask)) return true;
+        if (sl_getIPAddrSubnet(list, iface, name, refAddr, refMask) != 0) return true;
         bool ok = false;
         const uint32_t refIp = ipv4Of(refAddr, &ok);
         if (!ok || refIp == 0) return true;

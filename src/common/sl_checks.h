@@ -12,6 +12,9 @@ extern "C" {
 /* 0 when psIPAddr lies in no other IP interface's subnet; -1 on a conflict or failure; a failed
  * database read returns the host's result. pxIPList may be NULL (read here). */
 SL_EXPORT int sl_checkIPConflict(ObjList* pxIPList, const char* psIPAddr, const char* psTargetIfname);
+/* Its step reading one interface's IPv4 address and mask (128 characters each) from the list;
+ * -1 when the interface has no address object. Not exported. */
+int sl_getIPAddrSubnet(ObjList* pxList, ObjList* pxIface, const char* psIfname, char* psAddr, char* psMask);
 
 /* Device.IPv6. "Enable": 1 or 0 (1 when no list can be made). */
 SL_EXPORT int sl_isIPv6Enabled(void);

@@ -83,37 +83,40 @@ void queueModify(const char* func, SlData* sd, const char* objName, const char* 
 {
     ObjList* obj = VARN_OBJECT_SET(sd->pxObjList, objName, 0, 4);
     if (obj == nullptr) {
-        SL_LOG_AS(SL_LOG_CRITICAL, func, "VARN_OBJECT_SET failed for %s", objName);
+        SL_LOG_AS(SL_LOG_CRITICAL, func, "VARN_OBJECT_SET failed for %s\n", objName);
         return;
     }
     VARN_PARAM_SET(obj, param, value);
 }
 
-// Bridge ports whose names no longer begin with their LAN group's interface name.
-int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* pxNwHwList)
+}  // namespace
+
+// Bridge ports whose names no longer begin with their LAN group's interface name. A step of the
+// correction with a name of its own, which its lines carry.
+extern "C" int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* pxNwHwList)
 {
     char brObj[kText] = {0};
     {
         SlObjListGuard found(readDb("Device.Bridging.Bridge.", SL_DB_MODE_FILTER, "X_KOMBEX_COM_Name", psConnIfname));
         if (found.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed");
+            SL_ERR("VARN_CREATE_OBJ() Failed\n");
             return 0;
         }
         sl_getObjName(found.p, SL_OBJ_BRIDGE, 1, brObj);
     }
-    SL_DBG("Bridge Name:%s Bridge Object Name:%s", psConnIfname, brObj);
+    SL_DBG("Bridge Name:%s Bridge Object Name:%s\n", psConnIfname, brObj);
     if (brObj[0] == '\0') return 0;
 
     SlObjListGuard bridge(readDb(brObj, SL_DB_MODE_OBJECT));
     if (bridge.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
         return 0;
     }
     char members[kText];
     readValue(bridge.p, SL_OBJ_BRIDGE, 0, SL_BRIDGE_MEMBERS, members);
-    SL_DBG("Bridge Name:[%s] Bridge Members:[%s]", psConnIfname, members);
+    SL_DBG("Bridge Name:[%s] Bridge Members:[%s]\n", psConnIfname, members);
     const int ports = countOf(bridge.p, SL_OBJ_BRIDGE, SL_BRIDGE_PORT_COUNT);
-    SL_DBG("Bridge port count:%d", ports);
+    SL_DBG("Bridge port count:%d\n", ports);
 
     if (ports >= 1 && ports <= kCountMax) {
         // Port 1 is the bridge's own management port.
@@ -123,7 +126,7 @@ int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* p
             char portName[kText];
             readValue(bridge.p, SL_OBJ_BRIDGE_PORT, (uint32_t)p, SL_BRPORT_LOWERLAYERS, lower);
             readValue(bridge.p, SL_OBJ_BRIDGE_PORT, (uint32_t)p, SL_BRPORT_NAME, portName);
-            SL_DBG("Checking Bridge Port %s [%s] for correction", portName, lower);
+            SL_DBG("Checking Bridge Port %s [%s] for correction\n", portName, lower);
 
             // A DSL port is matched by what lies below its link.
             const bool atm = startsWith(lower, "Device.ATM.Link.");
@@ -131,16 +134,16 @@ int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* p
             if (atm || ptm) {
                 SlObjListGuard link(readDb(lower, SL_DB_MODE_OBJECT));
                 if (link.p == nullptr) {
-                    SL_ERR("VARN_CREATE_OBJ() Failed");
+                    SL_ERR("VARN_CREATE_OBJ() Failed\n");
                     return 0;
                 }
                 readValue(link.p, atm ? SL_OBJ_ATM_LINK : SL_OBJ_PTM_LINK, 1,
                           atm ? SL_ATM_LOWERLAYERS : SL_PTM_LOWERLAYERS, lower);
             }
 
-            SL_DBG("Searching Bridge Port %s in LAN Group", portName);
+            SL_DBG("Searching Bridge Port %s in LAN Group\n", portName);
             const int groups = pxNwHwList != nullptr ? countOf(pxNwHwList, SL_OBJ_NWHW, SL_NWHW_LANGROUP_COUNT) : 0;
-            SL_DBG("LAN Group Count:%d", groups);
+            SL_DBG("LAN Group Count:%d\n", groups);
             if (groups < 1 || groups > kCountMax) continue;
             const int present = (int)sl_objCount(pxNwHwList, SL_OBJ_LANGROUP);
             for (int g = 1; g <= groups && g <= present; g++) {
@@ -148,10 +151,10 @@ int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* p
                 char grIfname[kText];
                 readValue(pxNwHwList, SL_OBJ_LANGROUP, (uint32_t)g, SL_LANGRP_L1OBJ, grL1);
                 readValue(pxNwHwList, SL_OBJ_LANGROUP, (uint32_t)g, SL_LANGRP_IFNAME, grIfname);
-                SL_DBG("sBridgePortLowerLayer:|%s| sLANGrLowerLayer:|%s| sBridgePortName:|%s| sLANGrIfName:|%s|",
+                SL_DBG("sBridgePortLowerLayer:|%s| sLANGrLowerLayer:|%s| sBridgePortName:|%s| sLANGrIfName:|%s|\n",
                        lower, grL1, portName, grIfname);
                 if (!sl_pathEquals(lower, grL1) || startsWith(portName, grIfname)) continue;
-                SL_DBG("Correction needed for Br port name |%s|", portName);
+                SL_DBG("Correction needed for Br port name |%s|\n", portName);
                 char corrected[kText];
                 if (SL_COPY(corrected, sizeof corrected, portName) != 0) return 0;
                 sl_correctBrPortName(corrected, grIfname);
@@ -159,7 +162,7 @@ int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* p
                 if (sl_getObjName(bridge.p, SL_OBJ_BRIDGE_PORT, (uint32_t)p, portObj) != 0) continue;
                 ObjList* obj = VARN_OBJECT_SET(pxSldata->pxObjList, portObj, 0, 4);
                 if (obj == nullptr) {
-                    SL_CRIT("VARN_OBJECT_SET failed for %s", portObj);
+                    SL_CRIT("VARN_OBJECT_SET failed for %s\n", portObj);
                     return 0;
                 }
                 VARN_PARAM_SET(obj, "Name", corrected);
@@ -170,18 +173,20 @@ int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname, ObjList* p
 
     char stored[kText];
     readValue(bridge.p, SL_OBJ_BRIDGE, 0, SL_BRIDGE_MEMBERS, stored);
-    SL_DBG("Old Bridge Memebrs:|%s| New Bridge Memebers:|%s|", stored, members);
+    SL_DBG("Old Bridge Memebrs:|%s| New Bridge Memebers:|%s|\n", stored, members);
     if (strcmp(stored, members) != 0) {
-        SL_DBG("Correction for Bridge Members from |%s| to |%s|", stored, members);
+        SL_DBG("Correction for Bridge Members from |%s| to |%s|\n", stored, members);
         ObjList* obj = VARN_OBJECT_SET(pxSldata->pxObjList, brObj, 0, 4);
         if (obj == nullptr) {
-            SL_CRIT("VARN_OBJECT_SET failed for %s", brObj);
+            SL_CRIT("VARN_OBJECT_SET failed for %s\n", brObj);
             return 0;
         }
         VARN_PARAM_SET(obj, "X_KOMBEX_COM_BridgeMembers", members);
     }
     return 0;
 }
+
+namespace {
 
 // WAN names made with MACVLAN support on a system that lost it, or the other way round.
 int wanCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t nInstance, const char* psConnIfname,
@@ -193,7 +198,7 @@ int wanCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t nInstance, const
         readValue(pxIfList, SL_OBJ_PPP_IFACE, nInstance, SL_PPPIF_LOWERLAYERS, lower);
     else
         readValue(pxIfList, SL_OBJ_IP_IFACE, nInstance, SL_IPIF_LOWERLAYERS, lower);
-    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "sLowerLayer: %s", lower);
+    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "sLowerLayer: %s\n", lower);
 
     char l1[kText] = {0};
     uint8_t bLinkEnabled = 0, bVLAN = 0, bMACVLAN = 0;
@@ -205,22 +210,23 @@ int wanCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t nInstance, const
     int rc = sl_getInitConnInfoFromDBConfig(pxSldata, lower, kCheckEnable, pxNwHwList, l1, &bLinkEnabled, &bVLAN,
                                             &nVLANId, vlanType, &bMACVLAN, base, ethLinkObj, ethLinkIfname);
     if (rc != 0) {
-        SL_LOG_AS(SL_LOG_ERROR, "sl_doDBCorrection", "sl_getInitConnInfoFromDBConfig() returned failure");
+        SL_LOG_AS(SL_LOG_ERROR, "sl_doDBCorrection", "sl_getInitConnInfoFromDBConfig() returned failure\n");
         return rc;
     }
 
     const int storedMACVLAN = (strstr(ethLinkIfname, "_wan") != nullptr || strstr(ethLinkIfname, "_awn") != nullptr);
-    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "System MACVLAN Support:%d DB WAN Connections with MACVLAN Support:%d",
-              bMACVLAN ? 1 : 0, storedMACVLAN);
+    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection",
+              "System MACVLAN Support:%d DB WAN Connections with MACVLAN Support:%d\n", bMACVLAN ? 1 : 0,
+              storedMACVLAN);
     if (storedMACVLAN == (bMACVLAN ? 1 : 0)) return 0;
 
-    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "Need DB Correction for Connection %s(%s)", psUCISection,
+    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "Need DB Correction for Connection %s(%s)\n", psUCISection,
               psConnIfname);
-    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "psBaseIface:%s nVLANId:%d bVLAN:%d bMACVLAN:%d psUCISection:%s",
+    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "psBaseIface:%s nVLANId:%d bVLAN:%d bMACVLAN:%d psUCISection:%s\n",
               base, nVLANId, bVLAN, bMACVLAN, psUCISection);
     char newName[kText] = {0};
     sl_getWANIfaceName(bVLAN, nVLANId, vlanType, bMACVLAN, psUCISection, base, newName);
-    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "[DB Correction] New WAN Connection Name:%s", newName);
+    SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "[DB Correction] New WAN Connection Name:%s\n", newName);
     // A name that could not be built, or is none a device can carry, is never stored; the
     // connection itself stays as it is.
     if (!sl_checkIfName("sl_doDBCorrection", newName)) return 0;
@@ -228,7 +234,7 @@ int wanCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t nInstance, const
     if (!ppp) {
         char ipObj[kText] = {0};
         sl_getObjName(pxIfList, SL_OBJ_IP_IFACE, nInstance, ipObj);
-        SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "[DB Correction] IP Object Name:%s", ipObj);
+        SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "[DB Correction] IP Object Name:%s\n", ipObj);
         if (ipObj[0] != '\0') queueModify("sl_doDBCorrection", pxSldata, ipObj, "Name", newName);
     }
 
@@ -240,16 +246,16 @@ int wanCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t nInstance, const
         readValue(pxNwHwList, SL_OBJ_WANCONN, k, SL_WANCONN_UCISECTION, section);
         if (strcmp(section, psUCISection) != 0) continue;
         if (SL_FMT_AS("sl_doDBCorrection", connObj, sizeof connObj, "%s", entryName) != 0) return -1;
-        SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "[DB Correction] WAN Connection Object Name:%s", connObj);
+        SL_LOG_AS(SL_LOG_DEBUG, "sl_doDBCorrection", "[DB Correction] WAN Connection Object Name:%s\n", connObj);
     }
     // An object without a path would be applied to nothing the host can name.
     if (connObj[0] == '\0') {
-        SL_LOG_AS(SL_LOG_ERROR, "sl_doDBCorrection", "[DB Correction] No WAN Connection entry for section %s",
+        SL_LOG_AS(SL_LOG_ERROR, "sl_doDBCorrection", "[DB Correction] No WAN Connection entry for section %s\n",
                   psUCISection);
     } else {
         ObjList* obj = VARN_OBJECT_SET(pxSldata->pxObjList, connObj, 0, 4);
         if (obj == nullptr) {
-            SL_LOG_AS(SL_LOG_CRITICAL, "sl_doDBCorrection", "VARN_OBJECT_SET failed for %s", connObj);
+            SL_LOG_AS(SL_LOG_CRITICAL, "sl_doDBCorrection", "VARN_OBJECT_SET failed for %s\n", connObj);
         } else {
             if (!ppp) VARN_PARAM_SET(obj, "ConnectionName", newName);
             VARN_PARAM_SET(obj, "ConnInterfaceName", newName);
@@ -257,7 +263,7 @@ int wanCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t nInstance, const
     }
 
     if (ethLinkObj[0] == '\0')
-        SL_LOG_AS(SL_LOG_ERROR, "sl_doDBCorrection", "[DB Correction] No Ethernet Link object for %s", psConnIfname);
+        SL_LOG_AS(SL_LOG_ERROR, "sl_doDBCorrection", "[DB Correction] No Ethernet Link object for %s\n", psConnIfname);
     else
         queueModify("sl_doDBCorrection", pxSldata, ethLinkObj, "Name", newName);
     return 0;
@@ -271,11 +277,11 @@ extern "C" int sl_doDBCorrection(SlData* pxSldata, ObjList* pxIfList, uint32_t n
     const char* ifname = psConnIfname != nullptr ? psConnIfname : "";
     const char* section = psUCISection != nullptr ? psUCISection : "";
     if (strcmp(section, "loopback") == 0 || startsWith(section, "ipoa_") || startsWith(ifname, "pppoa-")) {
-        SL_DBG("DB Correction is not needed for %s[%s]", section, ifname);
+        SL_DBG("DB Correction is not needed for %s[%s]\n", section, ifname);
         return 0;
     }
     if (pxSldata == nullptr || pxSldata->pxObjList == nullptr) {
-        SL_DBG("SL Data is not having Object List");
+        SL_DBG("SL Data is not having Object List\n");
         return -1;
     }
     if (bWAN == 0) return sl_updateLANBridgeObj(pxSldata, ifname, pxNwHwList);

@@ -34,12 +34,12 @@ void addParam(ObjList* obj, const char* name, uint16_t id, const char* value)
     if (obj != nullptr) varn_addParamList(obj, name, id, value, 0);
 }
 
-// Appends value and its separator; -1 (logged with the value) when the text would not fit.
-int appendItem(GroupText& text, const char* value, char sep)
+// Appends value and its separator; -1 (logged under fn with the value) when the text would not fit.
+int appendItem(const char* fn, GroupText& text, const char* value, char sep)
 {
     size_t len = strlen(text);
-    if (sep == ',') return SL_FMT(text + len, sizeof text - len, "%s,", value);
-    return SL_FMT(text + len, sizeof text - len, "%s ", value);
+    if (sep == ',') return SL_FMT_AS(fn, text + len, sizeof text - len, "%s,", value);
+    return SL_FMT_AS(fn, text + len, sizeof text - len, "%s ", value);
 }
 
 void dropTrailing(GroupText& text, char sep)
@@ -96,10 +96,10 @@ int sl_addLAN(SlData* pxSlData, ObjList* pxNwHwList, const char* psConnMode)
             addParam(obj, "Alias", SL_BRPORT_ALIAS, portAlias);
             addParam(obj, "LowerLayers", SL_BRPORT_LOWERLAYERS, l1);
             addParam(obj, "Name", SL_BRPORT_NAME, ifname);
-            if (appendItem(lowerLayers, l1, ',') != 0) return -1;
+            if (appendItem(__func__, lowerLayers, l1, ',') != 0) return -1;
             if (strcmp(enable, "true") == 0 || strcmp(enable, "1") == 0) {
-                if (appendItem(lanIfnames, ifname, ' ') != 0) return -1;
-                if (appendItem(baseIfnames, ifname, ',') != 0) return -1;
+                if (appendItem(__func__, lanIfnames, ifname, ' ') != 0) return -1;
+                if (appendItem(__func__, baseIfnames, ifname, ',') != 0) return -1;
             } else {
                 SL_INFO("L1 Object %s is disabled", l1);
             }

@@ -39,33 +39,21 @@ bool isTrue(const char* v) { return strcmp(v, "true") == 0 || strcmp(v, "1") == 
 
 bool validCount(int n) { return n >= 1 && n <= kCountMax; }
 
-// A fresh list with the whole object at path; NULL (logged) when the list cannot be made.
-ObjList* readObject(const char* path)
-{
-    ObjList* list = VARN_CREATE_OBJ();
-    if (list == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
-        return nullptr;
-    }
-    sl_dbReadObject(list, path);
-    return list;
-}
-
-// "first<sep>second" split the way strtok does; false when either piece is missing.
-bool splitOnce(const char* name, char sep, char* first, char* second)
+// "first<sep>second" split the way strtok does; false (logged under fn) when either piece is missing.
+bool splitOnce(const char* fn, const char* name, char sep, char* first, char* second)
 {
     char copy[kText];
-    if (SL_COPY(copy, sizeof copy, name) != 0) return false;
+    if (SL_FMT_AS(fn, copy, sizeof copy, "%s", name) != 0) return false;
     char delim[2] = {sep, '\0'};
     char* save = nullptr;
     char* a = strtok_r(copy, delim, &save);
     if (a == nullptr) {
-        SL_ERR("Failed to perse LAN VLAN Id");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Failed to perse LAN VLAN Id\n");
         return false;
     }
     char* b = strtok_r(nullptr, delim, &save);
     if (b == nullptr) {
-        SL_ERR("Failed to get LAN VLAN Id");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Failed to get LAN VLAN Id\n");
         return false;
     }
     memcpy(first, a, strlen(a) + 1);
@@ -75,42 +63,43 @@ bool splitOnce(const char* name, char sep, char* first, char* second)
 
 // Re-raises the bridge when its MAC differs from its first admitted port's. done: the check has
 // been made (it happens once per bridge). Returns 0 when ifup ran below exit status 128, else -1.
-int checkBridgeMac(const char* bridgeName, const char* portName, bool& done)
+// Part of the bridge's member walk: logs under fn.
+int checkBridgeMac(const char* fn, const char* bridgeName, const char* portName, bool& done)
 {
     char portMac[kText] = {0};
     if (sl_getIfaceMac(portName, portMac) != 0) {
-        SL_DBG("Macaddress for %s is not found in network condfig", portName);
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "Macaddress for %s is not found in network condfig\n", portName);
         return -1;
     }
     done = true;
-    SL_DBG("Macaddress of first port(%s) of %s: [%s]", portName, bridgeName, portMac);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "Macaddress of first port(%s) of %s: [%s]\n", portName, bridgeName, portMac);
     char bridgeMac[kText] = {0};
     if (sl_getIfaceMac(bridgeName, bridgeMac) != 0) {
-        SL_ERR("Unable to get macaddress for %s", bridgeName);
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Unable to get macaddress for %s\n", bridgeName);
         return -1;
     }
-    SL_DBG("MAC of first port of bridge (%s):[%s]; MAC of bridge(%s):[%s]", bridgeName, portMac, bridgeName,
-           bridgeMac);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "MAC of first port of bridge (%s):[%s]; MAC of bridge(%s):[%s]\n", bridgeName, portMac,
+              bridgeName, bridgeMac);
     if (strcmp(portMac, bridgeMac) == 0) return -1;
-    SL_DBG("MAC Address for %s is changed.", bridgeName);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "MAC Address for %s is changed.\n", bridgeName);
 
     // The network name is the bridge name behind its "br-" prefix; it must be a name of its own
     // and safe on a command line.
     size_t len = strnlen(bridgeName, kText);
     if (strncmp(bridgeName, "br-", 3) != 0 || len < 4 || len >= kText || !sl_isValidIfName(bridgeName + 3)) {
-        SL_ERR("Refusing to raise bridge with improper name [%s]", bridgeName);
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Refusing to raise bridge with improper name [%s]\n", bridgeName);
         return -1;
     }
     char cmd[kText];
-    if (SL_FMT(cmd, sizeof cmd, "ifup %s", bridgeName + 3) != 0) return -2;
-    SL_DBG("CMD:[%s]", cmd);
+    if (SL_FMT_AS(fn, cmd, sizeof cmd, "ifup %s", bridgeName + 3) != 0) return -2;
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "CMD:[%s]\n", cmd);
     int status = -1;
     if (mirel_spawn(cmd, 1, &status) != 0) {
-        SL_ERR("Spwaning Error :[%s]", cmd);
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Spwaning Error :[%s]\n", cmd);
         return -1;
     }
     if ((unsigned)status >= 128u) {
-        SL_ERR("Command Failed :[Cmd:%s Exit Status:%d]", cmd, status);
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Command Failed :[Cmd:%s Exit Status:%d]\n", cmd, status);
         return -1;
     }
     return 0;
@@ -126,13 +115,13 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
     readValue(pxBridgeList, SL_OBJ_BRIDGE_PORT, nPort, SL_BRPORT_NAME, psPortName);
     readValue(pxBridgeList, SL_OBJ_BRIDGE_PORT, nPort, SL_BRPORT_LOWERLAYERS, lower);
     readValue(pxBridgeList, SL_OBJ_BRIDGE_PORT, nPort, SL_BRPORT_MODE, mode);
-    SL_DBG("Validating Bridge Port:%s [%s]", psPortName, lower);
+    SL_DBG("Validating Bridge Port:%s [%s]\n", psPortName, lower);
     sl_getConnectionType(lower, pxVendorList, connType);
 
     // An ATM or PTM link stands for the line below it.
     bool atm = strncmp(lower, "Device.ATM.Link.", 16) == 0;
     if (atm || strncmp(lower, "Device.PTM.Link.", 16) == 0) {
-        SlObjListGuard link(readObject(lower));
+        SlObjListGuard link(sl_readWorkList(__func__, lower));
         if (link.p == nullptr) return -1;
         if (atm)
             readValue(link.p, SL_OBJ_ATM_LINK, 1, SL_ATM_LOWERLAYERS, lower);
@@ -142,12 +131,12 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
     if (strchr(lower, ',') != nullptr) return 0;
 
     char val[kText];
-    SL_DBG("Searching Bridge Port %s in LAN Group", psPortName);
+    SL_DBG("Searching Bridge Port %s in LAN Group\n", psPortName);
     readValue(pxVendorList, SL_OBJ_NWHW, 0, SL_NWHW_LANGROUP_COUNT, val);
     int count = atoi(val);
-    SL_DBG("LAN Group Count:%d", count);
+    SL_DBG("LAN Group Count:%d\n", count);
     if (!validCount(count)) {
-        SL_ERR("Invalid value of LAN Group Count [%d]", count);
+        SL_ERR("Invalid value of LAN Group Count [%d]\n", count);
         count = 0;
     }
     const int lanGroups = (int)sl_objCount(pxVendorList, SL_OBJ_LANGROUP);
@@ -157,7 +146,7 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_IFNAME, grIf);
         readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_MODE, grMode);
         SL_DBG("psBrPortL1MappingObject:|%s| sLANGrLowerLayer:|%s| psBridgePortName:|%s| sLANGrIfName:|%s| "
-               "psBridgePortMode:|%s| sLANGrMode:|%s|",
+               "psBridgePortMode:|%s| sLANGrMode:|%s|\n",
                lower, grL1, psPortName, grIf, mode, grMode);
         // Paths compare as the boot correction compares them: whole components, final "." optional.
         bool byL1 = sl_pathEquals(grL1, lower) == 1 && strncmp(psPortName, grIf, strlen(grIf)) == 0;
@@ -168,25 +157,25 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         char grName[kText];
         readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_ENABLE, grEnable);
         sl_getObjName(pxVendorList, SL_OBJ_LANGROUP, i, grName);
-        SL_DBG("LAN Object:%s Enable:%s", grName, grEnable);
+        SL_DBG("LAN Object:%s Enable:%s\n", grName, grEnable);
         if (!isTrue(grEnable)) {
-            SL_INFO("L1 Object %s is disabled", grL1);
+            SL_INFO("L1 Object %s is disabled\n", grL1);
             return -1;
         }
         if (strcmp(psPortName, grIf) != 0) {
-            SL_DBG("Changing bridge port name from |%s| to |%s| in bridge configuration", psPortName, grIf);
+            SL_DBG("Changing bridge port name from |%s| to |%s| in bridge configuration\n", psPortName, grIf);
             sl_correctBrPortName(psPortName, grIf);
         }
         return 0;
     }
-    SL_DBG("Bridge Port with %s LowerLayer %s not found in LAN VendorConfig", psPortName, lower);
+    SL_DBG("Bridge Port with %s LowerLayer %s not found in LAN VendorConfig\n", psPortName, lower);
 
-    SL_DBG("Searching Bridge Port %s in WAN Group", psPortName);
+    SL_DBG("Searching Bridge Port %s in WAN Group\n", psPortName);
     readValue(pxVendorList, SL_OBJ_NWHW, 0, SL_NWHW_WANGROUP_COUNT, val);
     count = atoi(val);
-    SL_DBG("WAN Group Count:%d", count);
+    SL_DBG("WAN Group Count:%d\n", count);
     if (!validCount(count)) {
-        SL_ERR("Invalid value of WAN Group Count [%d]", count);
+        SL_ERR("Invalid value of WAN Group Count [%d]\n", count);
         return -1;
     }
     const int wanGroups = (int)sl_objCount(pxVendorList, SL_OBJ_WANGROUP);
@@ -195,21 +184,21 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_L1OBJ, grL1);
         readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_MODE, grMode);
         SL_DBG("psBrPortL1MappingObject:|%s| sWANGrLowerLayer:|%s| psBridgePortName:|%s| Target ConnType:|%s| "
-               "Cur ConnType:|%s|",
+               "Cur ConnType:|%s|\n",
                lower, grL1, psPortName, connType, grMode);
         if (sl_pathEquals(grL1, lower) != 1 || strcmp(grMode, connType) != 0) continue;
         char grEnable[kText];
         char grName[kText];
         readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_ENABLE, grEnable);
         sl_getObjName(pxVendorList, SL_OBJ_WANGROUP, i, grName);
-        SL_DBG("WAN Object:%s Enable:%s", grName, grEnable);
+        SL_DBG("WAN Object:%s Enable:%s\n", grName, grEnable);
         if (!isTrue(grEnable)) {
-            SL_INFO("L1 Object %s is disabled", grL1);
+            SL_INFO("L1 Object %s is disabled\n", grL1);
             return -1;
         }
         return 0;
     }
-    SL_DBG("Bridge Port %s with LowerLayer %s not found in WAN VendorConfig", psPortName, lower);
+    SL_DBG("Bridge Port %s with LowerLayer %s not found in WAN VendorConfig\n", psPortName, lower);
     return -1;
 }
 
@@ -220,7 +209,7 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
 
     SlObjListGuard vendor(nullptr);
     if (pxVendorList == nullptr) {
-        vendor.p = readObject(kNwHardwarePath);
+        vendor.p = sl_readWorkList(__func__, kNwHardwarePath);
         if (vendor.p == nullptr) return -1;
         pxVendorList = vendor.p;
     }
@@ -229,17 +218,17 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
     {
         SlObjListGuard found(VARN_CREATE_OBJ());
         if (found.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed");
+            SL_ERR("VARN_CREATE_OBJ() Failed\n");
             return -1;
         }
         sl_dbReadFiltered(found.p, kBridgePath, "X_KOMBEX_COM_Name", psBridgeName);
         if (sl_getObjName(found.p, SL_OBJ_BRIDGE, 1, bridgeObj) != 0) bridgeObj[0] = '\0';
     }
-    SL_DBG("Bridge Name:%s Bridge Object Name:%s", psBridgeName, bridgeObj);
+    SL_DBG("Bridge Name:%s Bridge Object Name:%s\n", psBridgeName, bridgeObj);
 
     SlObjListGuard bridge(VARN_CREATE_OBJ());
     if (bridge.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
+        SL_ERR("VARN_CREATE_OBJ() Failed\n");
         return -1;
     }
     if (bridgeObj[0] != '\0') {
@@ -249,15 +238,15 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
     char val[kText];
     readValue(bridge.p, SL_OBJ_BRIDGE, 1, SL_BRIDGE_PORT_COUNT, val);
     int count = atoi(val);
-    SL_DBG("Bridge port count:%d", count);
+    SL_DBG("Bridge port count:%d\n", count);
     if (!validCount(count)) {
-        SL_ERR("Invalid value of Bridge port count [%d]", count);
+        SL_ERR("Invalid value of Bridge port count [%d]\n", count);
         return -1;
     }
     readValue(bridge.p, SL_OBJ_BRIDGE_PORT, 1, SL_BRPORT_NAME, val);
-    SL_DBG("Bridge Interface Name:%s", val);
+    SL_DBG("Bridge Interface Name:%s\n", val);
     if (strncmp(val, "br-lan", 6) != 0) {
-        SL_ERR("Bridge Entry for Default LAN not found in DataBase");
+        SL_ERR("Bridge Entry for Default LAN not found in DataBase\n");
         return -1;
     }
 
@@ -268,19 +257,19 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
         char port[kText];
         if (sl_isValidBridgePort(bridge.p, n, pxVendorList, port) != 0) {
             readValue(bridge.p, SL_OBJ_BRIDGE_PORT, n, SL_BRPORT_LOWERLAYERS, val);
-            SL_DBG("Bridge Port %s[%s]is not Valid/Enabled, Not adding to the Bridge %s", port, val, psBridgeName);
+            SL_DBG("Bridge Port %s[%s]is not Valid/Enabled, Not adding to the Bridge %s\n", port, val, psBridgeName);
             continue;
         }
-        SL_DBG("Adding bridge port |%s| in Bridge[%s] configuration ...", port, psBridgeName);
+        SL_DBG("Adding bridge port |%s| in Bridge[%s] configuration ...\n", port, psBridgeName);
         size_t len = strnlen(psOut, kText);
         if (len >= kText || SL_FMT(psOut + len, kText - len, "%s ", port) != 0) {
-            if (len >= kText) SL_CRIT("Error[%d] : %s ", -1, port);
+            if (len >= kText) SL_CRIT("Error[%d] : %s \n", -1, port);
             // A list cut short would leave ports out of the bridge without a word.
             psOut[0] = '\0';
             return -2;
         }
         if (!macChecked) {
-            int rc = checkBridgeMac(psBridgeName, port, macChecked);
+            int rc = checkBridgeMac(__func__, psBridgeName, port, macChecked);
             if (rc == -2) return -1;
             if (rc == 0) result = 0;
         }
@@ -289,33 +278,33 @@ int32_t sl_getLANIfaceName(const char* psL1Object, ObjList* pxVendorList, const 
     // No blank at either end.
     size_t len = strnlen(psOut, kText);
     if (len > 0 && len < kText && psOut[len - 1] == ' ') psOut[len - 1] = '\0';
-    SL_DBG("BR Ifnames:|%s|", psOut);
+    SL_DBG("BR Ifnames:|%s|\n", psOut);
     return result;
 }
 
 void sl_correctBrPortName(char* psPortName, const char* psGrIfName)
 {
     if (psPortName == nullptr || psGrIfName == nullptr) return;
-    SL_DBG("Bridge Port before correction:|%s|", psPortName);
+    SL_DBG("Bridge Port before correction:|%s|\n", psPortName);
     char out[kText];
     char first[kText], vlan[kText];
     if (strstr(psPortName, "bond") != nullptr) {
         if (strstr(psGrIfName, "bond") != nullptr) {
-            SL_DBG("Skip correction for bond interface [%s]", psPortName);
-            SL_DBG("Bridge Port after correction:|%s|", psPortName);
+            SL_DBG("Skip correction for bond interface [%s]\n", psPortName);
+            SL_DBG("Bridge Port after correction:|%s|\n", psPortName);
             return;
         }
-        SL_DBG("Replacing bond interface [%s] with non-bonded interface [%s]", psPortName, psGrIfName);
+        SL_DBG("Replacing bond interface [%s] with non-bonded interface [%s]\n", psPortName, psGrIfName);
         if (SL_COPY(out, sizeof out, psGrIfName) != 0) return;
     } else if (strchr(psPortName, '.') != nullptr || strchr(psPortName, '-') != nullptr) {
         char sep = strchr(psPortName, '.') != nullptr ? '.' : '-';
-        if (!splitOnce(psPortName, sep, first, vlan)) return;
+        if (!splitOnce(__func__, psPortName, sep, first, vlan)) return;
         if (SL_FMT(out, sizeof out, "%s.%s", psGrIfName, vlan) != 0) return;
     } else {
         if (SL_COPY(out, sizeof out, psGrIfName) != 0) return;
     }
     memcpy(psPortName, out, strlen(out) + 1);
-    SL_DBG("Bridge Port after correction:|%s|", psPortName);
+    SL_DBG("Bridge Port after correction:|%s|\n", psPortName);
 }
 
 int32_t sl_getIfaceMac(const char* psIfname, char* psMac)
@@ -323,7 +312,7 @@ int32_t sl_getIfaceMac(const char* psIfname, char* psMac)
     if (psIfname == nullptr || psMac == nullptr) return -1;
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0) {
-        SL_ERR("socket failed");
+        SL_ERR("socket failed\n");
         return -1;
     }
     struct ifreq ifr;
@@ -332,11 +321,11 @@ int32_t sl_getIfaceMac(const char* psIfname, char* psMac)
     if (SL_COPY(ifr.ifr_name, sizeof ifr.ifr_name, psIfname) != 0) {
         // too long for an interface name
     } else if (ioctl(fd, SIOCGIFHWADDR, &ifr) != 0) {
-        SL_ERR("ioctl failed.");
+        SL_ERR("ioctl failed.\n");
     } else {
         const unsigned char* b = reinterpret_cast<const unsigned char*>(ifr.ifr_hwaddr.sa_data);
         rc = SL_FMT(psMac, kText, "%.2X:%.2X:%.2X:%.2X:%.2X:%.2X", b[0], b[1], b[2], b[3], b[4], b[5]);
-        if (rc == 0) SL_DBG("MAC Address of %s:%s", psIfname, psMac);
+        if (rc == 0) SL_DBG("MAC Address of %s:%s\n", psIfname, psMac);
     }
     close(fd);
     return rc;
@@ -348,12 +337,12 @@ int32_t sl_updateLANIfaceName(char* psIfnames, const char* psName, uint32_t nOp,
     uint32_t limit = unSize < kText ? unSize : kText;
     char result[kText];
     if (nOp == 1) {
-        SL_DBG("Adding %s to LANIfnames", psName);
+        SL_DBG("Adding %s to LANIfnames\n", psName);
         int rc = psIfnames[0] == '\0' ? SL_FMT(result, limit, "%s", psName)
                                        : SL_FMT(result, limit, "%s %s", psIfnames, psName);
         if (rc != 0) return -1;
     } else if (nOp == 2) {
-        SL_DBG("Deleting %s from LANIfnames", psName);
+        SL_DBG("Deleting %s from LANIfnames\n", psName);
         std::string_view text(psIfnames, strnlen(psIfnames, kText));
         std::string_view name(psName);
         // The first whole word equal to the name.
@@ -368,15 +357,15 @@ int32_t sl_updateLANIfaceName(char* psIfnames, const char* psName, uint32_t nOp,
             pos = end + 1;
         }
         if (at == std::string_view::npos) {
-            SL_ERR("%s not found in LAN Bridge Ifnames [%s]!!!", psName, psIfnames);
+            SL_ERR("%s not found in LAN Bridge Ifnames [%s]!!!\n", psName, psIfnames);
             return 0;
         }
         size_t end = at + name.size();
         bool last = end >= text.size();
         if (last)
-            SL_DBG("%s Last interface in the Lan Bridge Ifnames string [%s]", psName, psIfnames);
+            SL_DBG("%s Last interface in the Lan Bridge Ifnames string [%s]\n", psName, psIfnames);
         else
-            SL_DBG("%s is not the Last interface in the Lan Bridge Ifnames string [%s]", psName, psIfnames);
+            SL_DBG("%s is not the Last interface in the Lan Bridge Ifnames string [%s]\n", psName, psIfnames);
         // Drop the word with one separating blank: the one before it, or after it at the start.
         std::string_view before = text.substr(0, at);
         std::string_view after = text.substr(end);

@@ -144,6 +144,7 @@ void sl_getInterfaceObjectName(const char* psObjName, char* psOut)
 
 int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, char* psConnObjName)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (psConnIfname == nullptr || psUCISection == nullptr || psConnObjName == nullptr) return -1;
     SlObjListGuard list(sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware."));
     if (list.p == nullptr) return -1;
@@ -175,14 +176,16 @@ int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, cha
         char section[kNameSize], objName[kNameSize];
         const char* sec = sl_findParamValue(o, sectionId);
         rc = -1;
-        if (SL_COPY(section, sizeof section, sec != nullptr ? sec : "") != 0) return false;
+        if (SL_COPY_AS(fn, section, sizeof section, sec != nullptr ? sec : "") != 0) return false;
         if (sl_getObjName(list.p, entryId, i, objName) != 0) return false;
         memcpy(psUCISection, section, strlen(section) + 1);
         memcpy(psConnObjName, objName, strlen(objName) + 1);
         if (bWAN)
-            SL_DBG("psConnIfname:%s psUCISection:%s psConnObjName:%s\n", psConnIfname, psUCISection, psConnObjName);
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "psConnIfname:%s psUCISection:%s psConnObjName:%s\n", psConnIfname,
+                      psUCISection, psConnObjName);
         else
-            SL_ERR("psConnIfname:%s psUCISection:%s psConnObjName:%s\n", psConnIfname, psUCISection, psConnObjName);
+            SL_LOG_AS(SL_LOG_ERROR, fn, "psConnIfname:%s psUCISection:%s psConnObjName:%s\n", psConnIfname,
+                      psUCISection, psConnObjName);
         rc = 0;
         return false;
     });
@@ -195,6 +198,7 @@ int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, cha
 
 void sl_getL1Object(const char* sLowerLayer, char* psOut)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (sLowerLayer == nullptr || psOut == nullptr) return;
     SL_DBG("sLowerLayer:%s\n", sLowerLayer);
     char name[kNameSize];
@@ -204,7 +208,7 @@ void sl_getL1Object(const char* sLowerLayer, char* psOut)
     auto step = [&](uint16_t objId, uint16_t paramId) {
         SlObjListGuard list(VARN_CREATE_OBJ());
         if (list.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed\n");
+            SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed\n");
             name[0] = '\0';
             return;
         }
@@ -251,6 +255,7 @@ int sl_populateRouterObject(const char* psIPObjName, ObjList* pxList)
 
 int sl_getRouterObject(const char* psMappingObjName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     SlObjListGuard list(sl_readWorkList(__func__, "Device.Routing.Router.1."));
     if (list.p == nullptr) return -1;
     long count = atol(Value(list.p, SL_OBJ_ROUTER, 0, SL_ROUTER_IPV4FWD_COUNT).s);
@@ -259,8 +264,8 @@ int sl_getRouterObject(const char* psMappingObjName, uint32_t unOper, SlData* px
     sl_forEachInstance(list.p, SL_OBJ_IPV4FWD, count, [&](ObjList* o, uint32_t i) {
         const char* stat = sl_findParamValue(o, SL_FWD4_STATICROUTE);
         const char* iface = sl_findParamValue(o, SL_FWD4_INTERFACE);
-        SL_DBG("sStaticRoute:|%s| sVal:|%s| sMappingObjName:|%s|\n", stat ? stat : "", iface ? iface : "",
-               psMappingObjName ? psMappingObjName : "");
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "sStaticRoute:|%s| sVal:|%s| sMappingObjName:|%s|\n", stat ? stat : "",
+                  iface ? iface : "", psMappingObjName ? psMappingObjName : "");
         if (stat == nullptr || strcmp(stat, "false") != 0 || !sl_pathEquals(iface, psMappingObjName)) return true;
         if (sl_getObjName(list.p, SL_OBJ_IPV4FWD, i, found) != 0) found[0] = '\0';
         return false;
@@ -275,6 +280,7 @@ int sl_getRouterObject(const char* psMappingObjName, uint32_t unOper, SlData* px
 
 int sl_getDhcp4ClientObject(const char* psMappingObjName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     SlObjListGuard list(sl_readWorkList(__func__, "Device.DHCPv4."));
     if (list.p == nullptr) return -1;
     long count = atol(Value(list.p, SL_OBJ_DHCPV4, 0, SL_DHCPV4_CLIENT_COUNT).s);
@@ -282,7 +288,8 @@ int sl_getDhcp4ClientObject(const char* psMappingObjName, uint32_t unOper, SlDat
     char found[kNameSize] = "";
     sl_forEachInstance(list.p, SL_OBJ_DHCPV4_CLIENT, count, [&](ObjList* o, uint32_t i) {
         const char* iface = sl_findParamValue(o, SL_DHCPC_INTERFACE);
-        SL_DBG("sVal:|%s| sMappingObjName:|%s|\n", iface ? iface : "", psMappingObjName ? psMappingObjName : "");
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "sVal:|%s| sMappingObjName:|%s|\n", iface ? iface : "",
+                  psMappingObjName ? psMappingObjName : "");
         if (!sl_pathEquals(iface, psMappingObjName)) return true;
         if (sl_getObjName(list.p, SL_OBJ_DHCPV4_CLIENT, i, found) != 0) found[0] = '\0';
         return false;
@@ -296,6 +303,7 @@ int sl_getDhcp4ClientObject(const char* psMappingObjName, uint32_t unOper, SlDat
 
 int sl_getPPPObject(const char* psConnIfname, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (psConnIfname == nullptr) return -1;
     SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
@@ -303,9 +311,9 @@ int sl_getPPPObject(const char* psConnIfname, uint32_t unOper, SlData* pxSlData,
     char found[kNameSize] = "";
     sl_forEachObj(list.p, [&](ObjList* o) {
         sl_forEachParam(&o->xParamAnchor, [&](ParamList* p) {
-            SL_DBG("psConnIfname:|%s| pxParam->sParamName:|%s|\n", psConnIfname, p->sParamName);
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "psConnIfname:|%s| pxParam->sParamName:|%s|\n", psConnIfname, p->sParamName);
             // The last match in list order wins.
-            if (strcmp(p->sParamValue, psConnIfname) == 0 && SL_COPY(found, sizeof found, o->sObjName) != 0)
+            if (strcmp(p->sParamValue, psConnIfname) == 0 && SL_COPY_AS(fn, found, sizeof found, o->sObjName) != 0)
                 found[0] = '\0';
             return true;
         });
@@ -322,6 +330,7 @@ int sl_getPPPObject(const char* psConnIfname, uint32_t unOper, SlData* pxSlData,
 
 int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, SlData* pxSlData, ObjList** ppxObj)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (psPortName == nullptr) return -1;
     SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
@@ -330,8 +339,8 @@ int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, SlData* pxSl
     sl_forEachObj(list.p, [&](ObjList* o) {
         if (o->unObjId != SL_OBJ_BRIDGE_PORT) return true;
         const char* name = sl_findParamValue(o, SL_BRPORT_NAME);
-        SL_DBG("Bridge Port Name:%s\n", name ? name : "");
-        if (name != nullptr && strcmp(name, psPortName) == 0 && SL_COPY(found, sizeof found, o->sObjName) != 0)
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "Bridge Port Name:%s\n", name ? name : "");
+        if (name != nullptr && strcmp(name, psPortName) == 0 && SL_COPY_AS(fn, found, sizeof found, o->sObjName) != 0)
             found[0] = '\0';
         return true;
     });
@@ -345,6 +354,7 @@ int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, SlData* pxSl
 
 int sl_findUpperLayerMapping(const char* psLowerName, uint32_t unObjType, char* psOut)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (psLowerName == nullptr || psOut == nullptr) return -1;
     SlObjListGuard list(sl_newWorkList(__func__));
     if (list.p == nullptr) return -1;
@@ -368,9 +378,9 @@ int sl_findUpperLayerMapping(const char* psLowerName, uint32_t unObjType, char* 
         });
         if (!hit) return true;
         char name[kNameSize];
-        if (SL_COPY(name, kCopySize, o->sObjName) == 0) {
+        if (SL_COPY_AS(fn, name, kCopySize, o->sObjName) == 0) {
             memcpy(psOut, name, strlen(name) + 1);
-            SL_DBG("%s.LowerLayer=%s\n", psOut, psLowerName);
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "%s.LowerLayer=%s\n", psOut, psLowerName);
             rc = 0;
         }
         return false;

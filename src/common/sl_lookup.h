@@ -15,7 +15,7 @@ extern "C" {
 
 /* 1 when two object paths name the same object: whole components, a trailing "." on either side
  * optional ("Device.IP.Interface.1" equals "Device.IP.Interface.1." but not "Device.IP.Interface.10."). */
-SL_EXPORT int sl_pathEquals(const char* psA, const char* psB);
+int sl_pathEquals(const char* psA, const char* psB);
 
 /* Name of the unInstance-th (1-based, list order) object with that id, "." appended when missing.
  * 0 found; -1 otherwise. psOut holds 128 characters. */

@@ -58,7 +58,7 @@ struct Notice {
 
     explicit Notice(const char* psFunc) : list(VARN_CREATE_PARAM())
     {
-        if (list.p == nullptr) SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_PARAM() Failed\n");
+        if (list.p == nullptr) SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_PARAM() Failed");
         rec.pxParams = list.p;
     }
     bool ok() const { return list.p != nullptr; }
@@ -147,7 +147,7 @@ int sl_sendDefWANChangeNotification(const char* psOldConnName, const char* psOld
            orEmpty(psNewConnIfname), orEmpty(psNewMappingObj));
     char sStatus[kTextSize] = {0};
     {
-        SlObjListGuard list(sl_newWorkList(__func__));
+        SlObjListGuard list(sl_newWorkList(__func__, false));
         if (list.p == nullptr) return -1;
         sl_dbReadFiltered(list.p, orEmpty(psNewMappingObj), "Status", SL_DB_ANY);
         VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, 0, SL_IPIF_STATUS, sStatus);
@@ -293,7 +293,7 @@ int sl_sendConnDownNotification(SlData* pxSldata, const char* psConnName, const 
                                 uint8_t bDefaultConn, int32_t nVLANId)
 {
     SL_DBG("ConnName:%s sConnIfname:%s sMappingObjName:%s sAddrType:%s sIpAddr:%s sSubnetmask:%s sL1Object:%s "
-           "bGroup:%d bDefaultConn:%d\n",
+           "bGroup:%d bDefaultConn:%d",
            orEmpty(psConnName), orEmpty(psConnIfname), orEmpty(psMappingObj), orEmpty(psAddrType),
            orEmpty(psIpAddr), orEmpty(psSubnetMask), orEmpty(psL1Object), bWAN, bDefaultConn);
     const char* ifname = orEmpty(psConnIfname);
@@ -352,7 +352,7 @@ int sl_sendConnDownNotification(SlData* pxSldata, const char* psConnName, const 
         n.send(kIdDefaultLanDown);
     }
     if (isBridgeIface(ifname)) {
-        SlObjListGuard bridges(sl_readWorkList(__func__, "Device.Bridging.Bridge."));
+        SlObjListGuard bridges(sl_readWorkList(__func__, "Device.Bridging.Bridge.", false));
         if (bridges.p == nullptr) return 0;
         char sMembers[kTextSize] = {0};
         sl_getBridgeMembers(bridges.p, ifname, sMembers);
@@ -370,7 +370,7 @@ int sl_sendConnUpNotification(SlData* pxSldata, const char* psMappingObj, const 
                               const char* psAddrType, const char* psSubnetMask, const char* psL1Object, uint8_t bWAN,
                               uint8_t bDefaultConn, int32_t nVLANId)
 {
-    SL_DBG("sMappingObjName:%s sAddrType:%s sSubnetMask:%s sL1Object:%s bGroup:%d bDefaultConn:%d\n",
+    SL_DBG("sMappingObjName:%s sAddrType:%s sSubnetMask:%s sL1Object:%s bGroup:%d bDefaultConn:%d",
            orEmpty(psMappingObj), orEmpty(psAddrType), orEmpty(psSubnetMask), orEmpty(psL1Object), bWAN,
            bDefaultConn);
     char sConnIfname[kTextSize] = {0};
@@ -394,7 +394,7 @@ int sl_sendConnUpNotification(SlData* pxSldata, const char* psMappingObj, const 
     SlObjListGuard bridges(nullptr);
     char sMembers[kTextSize] = {0};
     if (bBridgeIface) {
-        bridges.p = sl_readWorkList(__func__, "Device.Bridging.Bridge.");
+        bridges.p = sl_readWorkList(__func__, "Device.Bridging.Bridge.", false);
         if (bridges.p == nullptr) return -1;
         sl_getBridgeMembers(bridges.p, sConnIfname, sMembers);
     }

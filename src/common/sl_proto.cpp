@@ -89,6 +89,7 @@ void sl_getIpaddrOrigin(const char* psOrigin, const char* psFamily, char* psOut)
 
 int sl_getDBConfig(ObjList* pxList, SlSubRequest* pxSubReq)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (pxSubReq == nullptr || pxSubReq->pxObjList == nullptr) return -1;
     int rc = 0;
     sl_forEachObj(pxList, [&](ObjList* o) {
@@ -96,7 +97,7 @@ int sl_getDBConfig(ObjList* pxList, SlSubRequest* pxSubReq)
         memset(name, 0, sizeof name);
         sl_getInterfaceObjectName(o->sObjName, name);
         if (VARN_OBJECT_SET(pxSubReq->pxObjList, name, 0, VARN_OBJ_FETCH) != nullptr) return true;
-        SL_CRIT("VARN_OBJECT_SET failed for %s\n", name);
+        SL_LOG_AS(SL_LOG_CRITICAL, fn, "VARN_OBJECT_SET failed for %s\n", name);
         rc = -1;
         return false;
     });
@@ -109,6 +110,7 @@ int sl_getDBConfig(ObjList* pxList, SlSubRequest* pxSubReq)
 
 int sl_updateConfig(ObjList* pxReqList, SlSubRequest* pxSubReq)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (pxSubReq == nullptr) return -1;
     int rc = 0;
     sl_forEachObj(pxReqList, [&](ObjList* req) {
@@ -118,8 +120,9 @@ int sl_updateConfig(ObjList* pxReqList, SlSubRequest* pxSubReq)
                 sl_forEachParam(&dbObj->xParamAnchor, [&](ParamList* dp) {
                     if (dp->unParamId != rp->unParamId) return true;
                     memset(dp->sParamValue, 0, sizeof dp->sParamValue);
-                    int copied = isSecret(rp) ? SL_COPY_SECRET(dp->sParamValue, sizeof dp->sParamValue, rp->sParamValue)
-                                              : SL_COPY(dp->sParamValue, sizeof dp->sParamValue, rp->sParamValue);
+                    const size_t size = sizeof dp->sParamValue;
+                    int copied = isSecret(rp) ? SL_COPY_SECRET_AS(fn, dp->sParamValue, size, rp->sParamValue)
+                                              : SL_COPY_AS(fn, dp->sParamValue, size, rp->sParamValue);
                     if (copied != 0) rc = -1;
                     return rc == 0;
                 });

@@ -30,7 +30,7 @@ int macvlanSection(const char* func, uint8_t bVLAN, int32_t nVLANId, const char*
     if (rc != 0) return -1;
     if (strchr(out, '-') != nullptr) {
         sl_remCharFromStr(out, '-');
-        SL_LOG_AS(SL_LOG_DEBUG, func, "Modified MACVLAN Section name:%s", out);
+        SL_LOG_AS(SL_LOG_DEBUG, func, "Modified MACVLAN Section name:%s\n", out);
     }
     return 0;
 }
@@ -43,12 +43,13 @@ int vlanSection(int32_t nVLANId, const char* base, char (&out)[kText])
     return 0;
 }
 
-void addSectionDelete(UciConfigList* list, const char* section)
+// One section deletion, logged under func.
+void addSectionDelete(const char* func, UciConfigList* list, const char* section)
 {
     UciConfigData* d = varn_addUCIConfigData(list);
     if (d == nullptr) return;
-    UCI_DEL(d, "config", "network");
-    UCI_DEL(d, "section", section);
+    sl_uciDelFor(func, __LINE__, d, "config", "network");
+    sl_uciDelFor(func, __LINE__, d, "section", section);
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ int sl_delOldConn(SlData* pxRemoval, const char* psIfname, const char* psLowerLa
 {
     if (pxRemoval == nullptr || psIfname == nullptr || psLowerLayer == nullptr || psUCISection == nullptr)
         return -1;
-    SL_DBG("Deleting UCI Sections related to connection %s created on: %s", psUCISection, psLowerLayer);
+    SL_DBG("Deleting UCI Sections related to connection %s created on: %s\n", psUCISection, psLowerLayer);
 
     char l1[kText] = {0};
     uint8_t bLinkEnabled = 0, bVLAN = 0, bMACVLAN = 0, bMACCloning = 0;
@@ -71,7 +72,7 @@ int sl_delOldConn(SlData* pxRemoval, const char* psIfname, const char* psLowerLa
     int rc = sl_getConnInfoFromDBConfig(psLowerLayer, kCheckNone, pxNwHwList, l1, &bLinkEnabled, &bVLAN, &nVLANId,
                                         vlanType, &bMACVLAN, base, &bMACCloning, mac);
     if (rc != 0) {
-        SL_ERR("sl_getConnInfoFromDBConfig() returned failure");
+        SL_ERR("sl_getConnInfoFromDBConfig() returned failure\n");
         return rc;
     }
 
@@ -86,7 +87,7 @@ int sl_delOldConn(SlData* pxRemoval, const char* psIfname, const char* psLowerLa
     // A connection over several ports (a LAN bridge) has no single device: its name stays empty.
     // A VLAN or MACVLAN device always has one; empty, its name could not be built.
     if ((bVLAN || bMACVLAN) && device[0] == '\0') {
-        SL_ERR("No device name for connection %s [%s]", psUCISection, psIfname);
+        SL_ERR("No device name for connection %s [%s]\n", psUCISection, psIfname);
         return -1;
     }
     if (!sl_checkIfName(__func__, psIfname) || (device[0] != '\0' && !sl_checkIfName(__func__, device)) ||
@@ -102,24 +103,24 @@ int sl_delOldConn(SlData* pxRemoval, const char* psIfname, const char* psLowerLa
 
     ParamList* params = VARN_CREATE_PARAM();
     if (params == nullptr) {
-        SL_ERR("VARN_CREATE_PARAM() Failed");
+        SL_ERR("VARN_CREATE_PARAM() Failed\n");
     } else {
         VARN_PARAM_ONLY_SET(params, "connname", psUCISection);
         VARN_PARAM_ONLY_SET(params, "conn_ifname", psIfname);
         VARN_PARAM_ONLY_SET(params, "device", device);
         pxRemoval->pxNotifyParams = params;
-        if (sl_handleIfaceIpaddrRem(pxRemoval) != 0) SL_ERR("sl_handleIfaceIpaddrRem() Returned Error");
+        if (sl_handleIfaceIpaddrRem(pxRemoval) != 0) SL_ERR("sl_handleIfaceIpaddrRem() Returned Error\n");
         pxRemoval->pxNotifyParams = nullptr;
         varn_delParam(params, 4);
     }
 
     UciConfigList* list = VARN_CREATE_CONFIG();
-    if (list == nullptr) SL_ERR("VARN_CREATE_CONFIG Failed.");
-    if (list != nullptr) addSectionDelete(list, psUCISection);
+    if (list == nullptr) SL_ERR("VARN_CREATE_CONFIG Failed.\n");
+    if (list != nullptr) addSectionDelete(__func__, list, psUCISection);
 
     sl_deleteWANIface(bVLAN, nVLANId, vlanType, bMACVLAN, psUCISection, base, bMACCloning);
 
-    if (bVLAN && list != nullptr) addSectionDelete(list, vlanSec);
+    if (bVLAN && list != nullptr) addSectionDelete(__func__, list, vlanSec);
     if (list != nullptr) UCI_COMMIT("network", list);
     return 0;
 }
@@ -136,19 +137,19 @@ void sl_deleteWANIface(uint8_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         if (macvlanSection(__func__, bVLAN, nVLANId, section, base, macvlanSec) != 0) return;
         if (!sl_checkIfName(__func__, device) || !sl_checkSectionName(__func__, macvlanSec)) return;
 
-        SL_DBG("Releasing macaddress for %s", device);
+        SL_DBG("Releasing macaddress for %s\n", device);
         mirel_removeNextMacaddr(device);
 
         UciConfigList* list = VARN_CREATE_CONFIG();
         if (list == nullptr) {
-            SL_ERR("VARN_CREATE_CONFIG Failed.");
+            SL_ERR("VARN_CREATE_CONFIG Failed.\n");
         } else {
-            addSectionDelete(list, macvlanSec);
+            addSectionDelete(__func__, list, macvlanSec);
             UCI_COMMIT("network", list);
         }
     }
     if (bMACCloning) {
-        SL_DBG("Sending NOTIFY_MACCLONE_PCE_RULE Notification ...");
+        SL_DBG("Sending NOTIFY_MACCLONE_PCE_RULE Notification ...\n");
         sl_sendAddRemMACClonePCERule(0);
     }
 }

@@ -26,12 +26,13 @@ extern "C" {
 int sl_getConnectionInfo(ObjList* pxList, const char* psConnInInfo, uint16_t unObjId, uint16_t unKeyParamId,
                          uint16_t unOutParamId, char* psConnOutInfo)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (psConnInInfo == nullptr || psConnOutInfo == nullptr) return -1;
     SlObjListGuard owned(nullptr);
     if (pxList == nullptr) {
         owned.p = VARN_CREATE_OBJ();
         if (owned.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed");
+            SL_ERR("VARN_CREATE_OBJ() Failed\n");
             return -1;
         }
         sl_dbReadObject(owned.p, kNwHardwarePath);
@@ -44,7 +45,7 @@ int sl_getConnectionInfo(ObjList* pxList, const char* psConnInInfo, uint16_t unO
         bool keyMatched = false;
         sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
             if (p->unParamId != unKeyParamId) return true;
-            SL_DBG("pxParam->sParamValue:|%s| psConnInInfo:|%s|\n", p->sParamValue, psConnInInfo);
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "pxParam->sParamValue:|%s| psConnInInfo:|%s|\n", p->sParamValue, psConnInInfo);
             if (strcmp(p->sParamValue, psConnInInfo) != 0) return true;
             keyMatched = true;
             return false;
@@ -53,12 +54,12 @@ int sl_getConnectionInfo(ObjList* pxList, const char* psConnInInfo, uint16_t unO
         ParamList* out = sl_findParamById(obj, unOutParamId);
         if (out == nullptr) return true;  // matching key without the wanted value: keep looking
         char value[sizeof out->sParamValue];
-        nResult = SL_COPY(value, sizeof value, out->sParamValue);
+        nResult = SL_COPY_AS(fn, value, sizeof value, out->sParamValue);
         if (nResult == 0) {
             memcpy(psConnOutInfo, value, strlen(value) + 1);
-            SL_DBG("psConnOutInfo:|%s|\n", psConnOutInfo);
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "psConnOutInfo:|%s|\n", psConnOutInfo);
         }
-        SL_ERR("Desired Information for %s:%s\n", psConnInInfo, value);
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Desired Information for %s:%s\n", psConnInInfo, value);
         return false;
     });
     if (nResult == 1) {
@@ -228,6 +229,7 @@ int sl_getDslL1Ifname(const char* psL1MappingObj, uint32_t nCheckMode, char* psL
 
 int sl_getNonDslL1Ifname(const char* psL1MappingObj, ObjList* pxList, char* psL1ObjName, char* psBaseIfname)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (psL1MappingObj == nullptr || psL1ObjName == nullptr || psBaseIfname == nullptr) return -1;
     // Several L1 objects at once have no single base interface.
     if (strchr(psL1MappingObj, ',') != nullptr) return 0;
@@ -238,11 +240,12 @@ int sl_getNonDslL1Ifname(const char* psL1MappingObj, ObjList* pxList, char* psL1
     auto search = [&](uint16_t objId, uint16_t l1Id, uint16_t ifnameId, long n) {
         sl_forEachInstance(list, objId, n, [&](ObjList* o, uint32_t) {
             const char* l1 = sl_findParamValue(o, l1Id);
-            SL_DBG("!!!!!!!!! psL1MappingObject:|%s| Mapping Object:|%s|\n", psL1MappingObj, l1 ? l1 : "");
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "!!!!!!!!! psL1MappingObject:|%s| Mapping Object:|%s|\n", psL1MappingObj,
+                      l1 ? l1 : "");
             if (l1 == nullptr || strcmp(l1, psL1MappingObj) != 0) return true;
             const char* base = sl_findParamValue(o, ifnameId);
-            rc = SL_COPY(psBaseIfname, 128, base != nullptr ? base : "");
-            if (rc == 0) SL_DBG("Base Interface Name:%s\n", psBaseIfname);
+            rc = SL_COPY_AS(fn, psBaseIfname, 128, base != nullptr ? base : "");
+            if (rc == 0) SL_LOG_AS(SL_LOG_DEBUG, fn, "Base Interface Name:%s\n", psBaseIfname);
             return false;
         });
     };
@@ -265,6 +268,7 @@ int sl_getNonDslL1Ifname(const char* psL1MappingObj, ObjList* pxList, char* psL1
 
 int sl_getConnectionType(const char* psL1ObjName, ObjList* pxList, char* psOut)
 {
+    const char* const fn = __func__;  // the lambdas below log under this name
     if (psL1ObjName == nullptr || psOut == nullptr) return -1;
     if (strchr(psL1ObjName, ',') != nullptr) return SL_COPY(psOut, 128, "ETH");
     if (strncmp(psL1ObjName, "Device.PTM.Link.", 16) == 0) return SL_COPY(psOut, 128, "PTM");
@@ -280,8 +284,8 @@ int sl_getConnectionType(const char* psL1ObjName, ObjList* pxList, char* psOut)
             // A bridge port names its lower layer with or without the final ".".
             if (l1 == nullptr || sl_pathEquals(l1, psL1ObjName) != 1) return true;
             const char* mode = sl_findParamValue(o, SL_WANGRP_MODE);
-            rc = SL_COPY(psOut, 128, mode != nullptr ? mode : "");
-            if (rc == 0) SL_DBG("WAN Mode:|%s|\n", psOut);
+            rc = SL_COPY_AS(fn, psOut, 128, mode != nullptr ? mode : "");
+            if (rc == 0) SL_LOG_AS(SL_LOG_DEBUG, fn, "WAN Mode:|%s|\n", psOut);
             return false;
         });
     }

@@ -48,7 +48,7 @@ int buildVlanNames(const char* psFunc, const char* psBaseIface, int32_t nVLANId,
     for (char* s : {n.sIfaceSection, n.sDeviceSection}) {
         if (strchr(s, '-') == nullptr) continue;
         sl_remCharFromStr(s, '-');
-        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Modified VLAN Section name:%s\n", s);
+        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Modified VLAN Section name:%s", s);
     }
     if (!sl_checkIfName(psFunc, n.sDevice)) return -1;
     if (!sl_checkSectionName(psFunc, n.sIfaceSection) || !sl_checkSectionName(psFunc, n.sDeviceSection)) return -1;
@@ -74,8 +74,8 @@ void addCpuConf(UciConfigData* d, uint8_t bEnable)
 }
 
 // The VLAN interface section, and for 802.1ad the device section that carries the address.
-int writeVlanSections(UciConfigList* pxList, const VlanNames& n, const char* psBaseIface, int32_t nVLANId,
-                      const char* psVLANType, const char* psMac, uint8_t bEnable)
+int writeVlanSections(const char* psFunc, UciConfigList* pxList, const VlanNames& n, const char* psBaseIface,
+                      int32_t nVLANId, const char* psVLANType, const char* psMac, uint8_t bEnable)
 {
     UciConfigData* d = addSection(pxList, "interface", n.sIfaceSection, bEnable);
     if (d == nullptr) return -1;
@@ -91,7 +91,7 @@ int writeVlanSections(UciConfigList* pxList, const VlanNames& n, const char* psB
     addCpuConf(d, bEnable);
 
     char sVid[12];
-    if (SL_FMT(sVid, sizeof sVid, "%d", nVLANId) != 0) return -1;
+    if (SL_FMT_AS(psFunc, sVid, sizeof sVid, "%d", nVLANId) != 0) return -1;
     d = addSection(pxList, "device", n.sDeviceSection, bEnable);
     if (d == nullptr) return -1;
     UCI_VERIFY_ADD(d, "type", psVLANType, 0, kNameSize, bEnable);
@@ -107,23 +107,23 @@ int writeVlanSections(UciConfigList* pxList, const VlanNames& n, const char* psB
 int takeVlanAddress(const char* psFunc, const char* psDevice, bool bGlobal, char* psMac)
 {
     if (bGlobal)
-        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Requesting global macaddress for %s\n", psDevice);
+        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Requesting global macaddress for %s", psDevice);
     else
-        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Requesting local macaddress for %s\n", psDevice);
+        SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Requesting local macaddress for %s", psDevice);
     int rc = mirel_getNextMacaddr(psDevice, bGlobal ? 1 : 0, psMac);
     if (rc != 0) {
-        SL_LOG_AS(SL_LOG_ERROR, psFunc, "Fetching Next MacAddress Failed !!!! \n");
+        SL_LOG_AS(SL_LOG_ERROR, psFunc, "Fetching Next MacAddress Failed !!!! ");
         return rc;
     }
     psMac[kMacSize - 1] = '\0';
-    SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Macaddress for %s is %s\n", psDevice, psMac);
+    SL_LOG_AS(SL_LOG_DEBUG, psFunc, "Macaddress for %s is %s", psDevice, psMac);
     return 0;
 }
 
 // The host's commit result is not looked at.
-void commitNetwork(SlConfigListGuard& list)
+void commitNetwork(const char* psFunc, SlConfigListGuard& list)
 {
-    UCI_COMMIT("network", list.p);
+    sl_uciCommitFor(psFunc, __LINE__, "network", list.p);
     list.p = nullptr;  // released by the commit
 }
 
@@ -137,7 +137,7 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
 {
     if (psBaseIface == nullptr || psIfname == nullptr) return -1;
     const char* section = orEmpty(psUCISection);
-    SL_DBG("bVLAN:%d nVLANId:%d psVLANType:%s bMACVLAN:%d psUCISection:%s psBaseIface:%s bMACCloning:%d\n", bVLAN,
+    SL_DBG("bVLAN:%d nVLANId:%d psVLANType:%s bMACVLAN:%d psUCISection:%s psBaseIface:%s bMACCloning:%d", bVLAN,
            nVLANId, orEmpty(psVLANType), bMACVLAN, section, psBaseIface, bMACCloning);
     SlConfigListGuard list(VARN_CREATE_CONFIG());
     if (list.p == nullptr) return -1;
@@ -155,7 +155,7 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         if (rc != 0) return -1;
         if (strchr(sMacvlanSection, '-') != nullptr) {
             sl_remCharFromStr(sMacvlanSection, '-');
-            SL_DBG("Modified MACVLAN Section name:%s\n", sMacvlanSection);
+            SL_DBG("Modified MACVLAN Section name:%s", sMacvlanSection);
         }
         if (!sl_checkSectionName(__func__, section) || !sl_checkSectionName(__func__, sMacvlanSection)) return -1;
         sl_getWANIfaceName(bVLAN ? 1 : 0, nVLANId, psVLANType, 1, section, psBaseIface, sMacvlanIfname);
@@ -163,11 +163,11 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
     }
     char sClone[kMacSize] = {0};
     if (bMACVLAN && bMACCloning) {
-        SL_DBG("MAC Cloning address %s !!\n", orEmpty(psMacAddr));
+        SL_DBG("MAC Cloning address %s !!", orEmpty(psMacAddr));
         strncpy(sClone, orEmpty(psMacAddr), sizeof sClone - 1);
         int rc = mirel_isValidMacAddress(sClone);
         if (rc != 0) {
-            SL_ERR("MAC Cloning for address %s failed!!\n", sClone);
+            SL_ERR("MAC Cloning for address %s failed!!", sClone);
             return rc;
         }
     }
@@ -186,14 +186,14 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
 
     if (bVLAN) {
         if (UCI_GET_VAL("network", vlan.sIfaceSection, "interface") > 0) {
-            SL_DBG("VLAN Section for %s[%s] existing.\n", vlan.sDevice, vlan.sIfaceSection);
+            SL_DBG("VLAN Section for %s[%s] existing.", vlan.sDevice, vlan.sIfaceSection);
         } else {
-            SL_DBG("Adding new VLAN interface %s to the system ...\n", vlan.sDevice);
+            SL_DBG("Adding new VLAN interface %s to the system ...", vlan.sDevice);
             char sMac[kMacSize] = {0};
             int rc = takeVlanAddress(__func__, vlan.sDevice, !bMACVLAN, sMac);
             if (rc != 0) return rc;
             bVlanTaken = true;
-            if (writeVlanSections(list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0)
+            if (writeVlanSections(__func__, list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0)
                 return giveBack();
         }
         sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, pxObjList, 1);
@@ -208,21 +208,21 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         memcpy(psIfname, sMacvlanIfname, strlen(sMacvlanIfname) + 1);
         char sMac[kMacSize] = {0};
         if (bMACCloning) {
-            SL_DBG("Releasing macaddress for %s\n", psIfname);
+            SL_DBG("Releasing macaddress for %s", psIfname);
             mirel_removeNextMacaddr(psIfname);
             memcpy(sMac, sClone, sizeof sMac);
         } else {
-            SL_DBG("Requesting global macaddress for %s\n", psIfname);
+            SL_DBG("Requesting global macaddress for %s", psIfname);
             if (mirel_getNextMacaddr(psIfname, 1, sMac) == 0) {
                 bMacvlanTaken = true;
                 sMac[kMacSize - 1] = '\0';
                 if (psMacAddr != nullptr) memcpy(psMacAddr, sMac, strlen(sMac) + 1);
             } else {
-                SL_ERR("Fetching Next MacAddress Failed !!!! will use random Macaddress\n");
+                SL_ERR("Fetching Next MacAddress Failed !!!! will use random Macaddress");
                 sMac[0] = '\0';
             }
         }
-        SL_DBG("Macaddress for %s is %s\n", psIfname, sMac);
+        SL_DBG("Macaddress for %s is %s", psIfname, sMac);
         UciConfigData* d = addSection(list.p, "device", sMacvlanSection, bEnable);
         if (d == nullptr) return giveBack();
         UCI_VERIFY_ADD(d, "type", "macvlan", 0, 8, bEnable);
@@ -232,9 +232,9 @@ int sl_createWANIface(uint32_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         addCpuConf(d, bEnable);
     }
 
-    commitNetwork(list);
+    commitNetwork(__func__, list);
     if (bMACCloning) {
-        SL_DBG("Sending NOTIFY_MACCLONE_PCE_RULE Notification ...\n");
+        SL_DBG("Sending NOTIFY_MACCLONE_PCE_RULE Notification ...");
         sl_sendAddRemMACClonePCERule(1);
     }
     return 0;
@@ -251,21 +251,21 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
 
     if (bAdd) {
         if (UCI_GET_VAL("network", vlan.sIfaceSection, "interface") > 0) {
-            SL_DBG("VLAN Section for %s[%s] existing.\n", vlan.sDevice, vlan.sIfaceSection);
+            SL_DBG("VLAN Section for %s[%s] existing.", vlan.sDevice, vlan.sIfaceSection);
         } else {
-            SL_DBG("Adding new VLAN interface %s to the system ...\n", vlan.sDevice);
+            SL_DBG("Adding new VLAN interface %s to the system ...", vlan.sDevice);
             char sMac[kMacSize] = {0};
             int rc = takeVlanAddress(__func__, vlan.sDevice, bWAN != 0 && !bMACVLAN, sMac);
             if (rc != 0) return rc;
             // An address taken for sections that cannot be made goes back.
-            if (writeVlanSections(list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0) {
+            if (writeVlanSections(__func__, list.p, vlan, psBaseIface, nVLANId, psVLANType, sMac, bEnable) != 0) {
                 mirel_removeNextMacaddr(vlan.sDevice);
                 return -1;
             }
         }
         sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, nullptr, 1);
     } else {
-        SL_DBG("Releasing macaddress for %s\n", vlan.sDevice);
+        SL_DBG("Releasing macaddress for %s", vlan.sDevice);
         mirel_removeNextMacaddr(vlan.sDevice);
         UciConfigData* d = varn_addUCIConfigData(list.p);
         if (d == nullptr) return -1;
@@ -279,7 +279,7 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
         }
         sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, nullptr, 0);
     }
-    commitNetwork(list);
+    commitNetwork(__func__, list);
     return 0;
 }
 
@@ -294,7 +294,7 @@ int sl_handleVLANAddRemEvent(const char* psBaseIface, int32_t nVLANId, const cha
     int rc = is8021q(psVLANType) ? SL_FMT(sDevice, sizeof sDevice, "%s.%d", base, nVLANId)
                                  : SL_FMT(sDevice, sizeof sDevice, "%s-%d", base, nVLANId);
     if (rc != 0) return -1;
-    SL_DBG("Conn Name:|%s| Base Interface Name:|%s| VLAN Id:|%d| Connection Type:|%s| Mode:|%s|\n", sDevice, base,
+    SL_DBG("Conn Name:|%s| Base Interface Name:|%s| VLAN Id:|%d| Connection Type:|%s| Mode:|%s|", sDevice, base,
            nVLANId, sKind, sMode);
     sl_sendVLANAddRemNotification(nVLANId, bAdd, base, sKind, sMode);
     return 0;

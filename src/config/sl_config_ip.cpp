@@ -29,9 +29,11 @@ void addCommonOptions(UciConfigData* d, const NwCfgCmn& c, const char* section, 
 }
 
 // Names of the IPv6 companion of a section: "<section>v6" with "ifname" "@<section>".
-bool ipv6Names(const char* section, char (&name)[128], char (&ifname)[128])
+// A failed format is logged under the writer's name fn.
+bool ipv6Names(const char* fn, const char* section, char (&name)[128], char (&ifname)[128])
 {
-    return SL_FMT(name, sizeof name, "%sv6", section) == 0 && SL_FMT(ifname, sizeof ifname, "@%s", section) == 0;
+    return SL_FMT_AS(fn, name, sizeof name, "%sv6", section) == 0 &&
+           SL_FMT_AS(fn, ifname, sizeof ifname, "@%s", section) == 0;
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ void sl_setConfigStatic(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     char v6Name[128] = {0};
     char v6Ifname[128] = {0};
     // Both names are made before anything is queued, so a failure leaves nothing half-written.
-    if (withIPv6 && !ipv6Names(psSection, v6Name, v6Ifname)) return;
+    if (withIPv6 && !ipv6Names(__func__, psSection, v6Name, v6Ifname)) return;
     // Every write of the connection would add the LAN's address again: it goes in only once. With
     // the link down nothing is added, so nothing is read either.
     const bool lanAddrNew = bEnable && withIPv6 && s.lanip6addr[0] != '\0' &&
@@ -96,7 +98,7 @@ void sl_setConfigStatic(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (!isLoopback(psSection)) {
         UciConfigData* del = varn_addUCIConfigData(list);
         if (del == nullptr) return;
-        sl_cfgDefaultRoute(sec, del, psSection, s.metric, bEnable);
+        sl_cfgDefaultRoute(__func__, sec, del, psSection, s.metric, bEnable);
     }
     addCommonOptions(sec, c, psSection, bEnable);
     sl_cfgCpuSteering(sec, bEnable);
@@ -113,11 +115,11 @@ int sl_setConfigDhcp(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (!f.open(false)) return -1;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "proto", "dhcp", 0, 5, bEnable);
-    sl_cfgDefaultRoute(f.sec, f.del, psSection, pxNwCfg->dhcp.metric, bEnable);
+    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->dhcp.metric, bEnable);
     addCommonOptions(f.sec, c, psSection, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
     if (c.ipv6enabled) sl_setConfigDhcpV6(psSection, pxNwCfg, bEnable, f.list);
-    f.commit();
+    f.commit(__func__);
     return 0;
 }
 
@@ -130,12 +132,12 @@ int sl_setConfigAuto(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (!f.open(false)) return -1;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "proto", "auto", 0, 5, bEnable);
-    sl_cfgDefaultRoute(f.sec, f.del, psSection, pxNwCfg->autoip.metric, bEnable);
+    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->autoip.metric, bEnable);
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
     UCI_VERIFY_ADD(f.sec, "mtu", c.mtu, 0, sizeof c.mtu, bEnable);
     UCI_VERIFY_ADD(f.sec, "enable_vlan", c.enable_vlan, 0, sizeof c.enable_vlan, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
-    f.commit();
+    f.commit(__func__);
     return 0;
 }
 
@@ -145,7 +147,7 @@ void sl_setConfigDhcpV6(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable, 
     char name[128] = {0};
     char ifname[128] = {0};
     // Without its name the entry would add an anonymous section: nothing is queued then.
-    if (!ipv6Names(psSection, name, ifname)) return;
+    if (!ipv6Names(__func__, psSection, name, ifname)) return;
     UciConfigData* v6 = varn_addUCIConfigData(pxList);
     if (v6 == nullptr) return;
     const NwCfgCmn& c = pxNwCfg->cmn;

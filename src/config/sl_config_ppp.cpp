@@ -30,7 +30,7 @@ int sl_setConfigPPPoE(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (psSection == nullptr || pxNwCfg == nullptr) return -1;
     const NwCfgCmn& c = pxNwCfg->cmn;
     const NwCfgPPPoE& p = pxNwCfg->pppoe;
-    SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| mtu:|%s| username:|%s|", psSection, bEnable, c.ifname,
+    SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| mtu:|%s| username:|%s|\n", psSection, bEnable, c.ifname,
            c.mtu, p.username);
     SlUciFrame f;
     if (!f.open(false)) return -1;
@@ -38,12 +38,12 @@ int sl_setConfigPPPoE(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     UCI_VERIFY_ADD(f.sec, "keepalive", p.keepalive, 0, sizeof p.keepalive, bEnable);
     UCI_VERIFY_ADD(f.sec, "service", p.service, 0, sizeof p.service, bEnable);
     UCI_VERIFY_ADD(f.sec, "ac", p.ac, 0, sizeof p.ac, bEnable);
-    sl_cfgDefaultRoute(f.sec, f.del, psSection, p.metric, bEnable);
+    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, p.metric, bEnable);
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
     UCI_VERIFY_ADD(f.sec, "enable_vlan", c.enable_vlan, 0, sizeof c.enable_vlan, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
     if (c.ipv6enabled) sl_setConfigDhcpV6(psSection, pxNwCfg, bEnable, f.list);
-    f.commit();
+    f.commit(__func__);
     return 0;
 }
 
@@ -52,7 +52,7 @@ int sl_setConfigPPPoA(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (psSection == nullptr || pxNwCfg == nullptr) return -1;
     const NwCfgCmn& c = pxNwCfg->cmn;
     const NwCfgPPPoA& p = pxNwCfg->pppoa;
-    SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| mtu:|%s| username:|%s|", psSection, bEnable, c.ifname,
+    SL_DBG("uci_section:|%s| bL1LinkEnabled:%d ifname:|%s| mtu:|%s| username:|%s|\n", psSection, bEnable, c.ifname,
            c.mtu, p.username);
     SlUciFrame f;
     if (!f.open(false)) return -1;
@@ -60,11 +60,11 @@ int sl_setConfigPPPoA(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     UCI_VERIFY_ADD(f.sec, "vci", p.vci, 0, sizeof p.vci, bEnable);
     UCI_VERIFY_ADD(f.sec, "vpi", p.vpi, 0, sizeof p.vpi, bEnable);
     UCI_VERIFY_ADD(f.sec, "encaps", p.encaps, 0, sizeof p.encaps, bEnable);
-    sl_cfgDefaultRoute(f.sec, f.del, psSection, p.metric, bEnable);
+    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, p.metric, bEnable);
     UCI_VERIFY_ADD(f.sec, "mtu", c.mtu, 1, sizeof c.mtu, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
     if (c.ipv6enabled) sl_setConfigDhcpV6(psSection, pxNwCfg, bEnable, f.list);
-    f.commit();
+    f.commit(__func__);
     return 0;
 }
 
@@ -81,12 +81,12 @@ int sl_setConfigBridgedAdd(const char* psSection, NwCfg* pxNwCfg, const char* ps
     if (!f.open(true)) return -1;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
-    sl_cfgDefaultRoute(f.sec, f.del, psSection, pxNwCfg->bridged.metric, bEnable);
+    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->bridged.metric, bEnable);
     UCI_VERIFY_SET(f.extra, "config", "network", 1, 8, bEnable);
     UCI_VERIFY_SET(f.extra, "section", brSection, 1, 128, bEnable);
     UCI_VERIFY_SET(f.extra, "ifname", brIfnames, 0, 128, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
-    f.commit();
+    f.commit(__func__);
     return 0;
 }
 
@@ -99,9 +99,9 @@ void sl_setConfigBridgedInit(const char* psSection, NwCfg* pxNwCfg, uint8_t bEna
     if (!f.open(false)) return;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
-    sl_cfgDefaultRoute(f.sec, f.del, psSection, pxNwCfg->bridged.metric, bEnable);
+    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->bridged.metric, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
-    f.commit();
+    f.commit(__func__);
 }
 
 }  // extern "C"

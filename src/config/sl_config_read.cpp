@@ -59,7 +59,7 @@ int sl_getConfigStaticDns(ObjList* pxList, uint16_t unObjId, NwCfg* pxNwCfg)
             if (!validIPv4OrIPv6(p->sParamValue)) return -1;
             if (slot >= SL_NWCFG_DNS_SLOTS) {
                 // The record keeps four servers; further ones are left out rather than refused.
-                SL_INFO("DNS IP:%s ignored, only %d DNS servers are kept", p->sParamValue, SL_NWCFG_DNS_SLOTS);
+                SL_INFO("DNS IP:%s ignored, only %d DNS servers are kept\n", p->sParamValue, SL_NWCFG_DNS_SLOTS);
                 continue;
             }
             if (SL_COPY(pxNwCfg->staticip.dns[slot], SL_NWCFG_DNS_LEN, p->sParamValue) != 0) return -1;

@@ -76,14 +76,14 @@ void sl_cfgSectionKeys(UciConfigData* pxData, const char* psSection, uint8_t bEn
     UCI_VERIFY_ADD(pxData, "name", psSection, 1, 128, bEnable);
 }
 
-void sl_cfgDefaultRoute(UciConfigData* pxSection, UciConfigData* pxDel, const char* psSection, const char* psMetric,
-                        uint8_t bEnable)
+void sl_cfgDefaultRoute(const char* psFunc, UciConfigData* pxSection, UciConfigData* pxDel, const char* psSection,
+                        const char* psMetric, uint8_t bEnable)
 {
     const char* metric = psMetric != nullptr ? psMetric : "";
     bool noDefRoute = strcmp(metric, SL_NWCFG_NO_DEFROUTE) == 0;
-    UCI_DEL(pxDel, "config", "network");
-    UCI_DEL(pxDel, "section", psSection);
-    UCI_DEL(pxDel, "option", noDefRoute ? "metric" : "defaultroute");
+    sl_uciDelFor(psFunc, __LINE__, pxDel, "config", "network");
+    sl_uciDelFor(psFunc, __LINE__, pxDel, "section", psSection);
+    sl_uciDelFor(psFunc, __LINE__, pxDel, "option", noDefRoute ? "metric" : "defaultroute");
     if (noDefRoute)
         UCI_VERIFY_ADD(pxSection, "defaultroute", "0", 0, 2, bEnable);
     else

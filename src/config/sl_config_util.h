@@ -24,9 +24,10 @@ const char* sl_cfgValue(ObjList* pxObj, uint16_t unParamId);
 /* ("config" "network"), ("type" "interface"), ("name" section) of an interface section. */
 void sl_cfgSectionKeys(UciConfigData* pxData, const char* psSection, uint8_t bEnable);
 /* The default-route rule: metric "999" deletes "metric" and adds "defaultroute" "0"; any other
- * text deletes "defaultroute" and adds it as "metric". The deletion runs whatever bEnable is. */
-void sl_cfgDefaultRoute(UciConfigData* pxSection, UciConfigData* pxDel, const char* psSection, const char* psMetric,
-                        uint8_t bEnable);
+ * text deletes "defaultroute" and adds it as "metric". The deletion runs whatever bEnable is; its
+ * lines carry the writer's name psFunc. */
+void sl_cfgDefaultRoute(const char* psFunc, UciConfigData* pxSection, UciConfigData* pxDel, const char* psSection,
+                        const char* psMetric, uint8_t bEnable);
 /* "rps" and "xps" of the CPU steering setting while it is enabled. */
 void sl_cfgCpuSteering(UciConfigData* pxData, uint8_t bEnable);
 
@@ -37,8 +38,8 @@ void sl_cfgCpuSteering(UciConfigData* pxData, uint8_t bEnable);
 #include "sl_uci.h"
 
 /* The list of one connection writer: its section entry, an optional extra entry and the delete
- * entry, in that order. commit() hands the list to the "network" commit, which frees it; a list
- * never committed is freed here. */
+ * entry, in that order. commit() hands the list to the "network" commit (its line carries the
+ * writer's name psFunc), which frees it; a list never committed is freed here. */
 struct SlUciFrame {
     UciConfigList* list = nullptr;
     UciConfigData* sec = nullptr;
@@ -57,9 +58,9 @@ struct SlUciFrame {
         del = varn_addUCIConfigData(list);
         return sec != nullptr && del != nullptr && (!withExtra || extra != nullptr);
     }
-    void commit()
+    void commit(const char* psFunc)
     {
-        UCI_COMMIT("network", list);
+        sl_uciCommitFor(psFunc, __LINE__, "network", list);
         list = nullptr;
     }
     ~SlUciFrame()

@@ -23,12 +23,12 @@ bool isFalse(const char* v) { return strcmp(v, "false") == 0 || strcmp(v, "0") =
 
 const char* nameOf(ObjList* obj) { return obj != nullptr ? obj->sObjName : ""; }
 
-// Fetches the router subtree; NULL (logged) when no list can be made.
-ObjList* fetchRouter(uint32_t mode)
+// Fetches the router subtree; NULL (logged under the reader's name fn) when no list can be made.
+ObjList* fetchRouter(const char* fn, uint32_t mode)
 {
     ObjList* list = VARN_CREATE_OBJ();
     if (list == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
         return nullptr;
     }
     if (mode == SL_DB_MODE_FILTER)
@@ -38,36 +38,38 @@ ObjList* fetchRouter(uint32_t mode)
     return list;
 }
 
-// false (logged) when the router is switched off.
-bool routerEnabled(ObjList* list)
+// false (logged under fn) when the router is switched off.
+bool routerEnabled(const char* fn, ObjList* list)
 {
     ObjList* router = sl_findObjByInstance(list, SL_OBJ_ROUTER, 1);
     const char* enable = sl_cfgValue(router, SL_ROUTER_ENABLE);
-    SL_DBG("%sEnable=|%s|", nameOf(router), enable);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "%sEnable=|%s|", nameOf(router), enable);
     if (isFalse(enable)) {
-        SL_CRIT("Object %s is disabled", nameOf(router));
+        SL_LOG_AS(SL_LOG_CRITICAL, fn, "Object %s is disabled", nameOf(router));
         return false;
     }
     return true;
 }
 
+// The current-MTU step below logs under its own name, fn.
+
 // Reads /sys/class/net/<ifname>/mtu; -1 when it cannot be had, -2 when there is no such device.
-int readMtuOf(const char* ifname, int* base)
+int readMtuOf(const char* fn, const char* ifname, int* base)
 {
     if (ifname == nullptr || ifname[0] == '\0') return -2;
     if (!sl_isValidIfName(ifname)) {
         // The name becomes part of a path: only a plain interface name may get there.
-        SL_ERR("Invalid interface name |%s|", ifname != nullptr ? ifname : "");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Invalid interface name |%s|\n", ifname != nullptr ? ifname : "");
         return -1;
     }
     char path[128];
-    if (SL_FMT(path, sizeof path, "/sys/class/net/%s/mtu", ifname) != 0) return -1;
-    SL_DBG("Trying to get current mtu of %s ...", ifname);
+    if (SL_FMT_AS(fn, path, sizeof path, "/sys/class/net/%s/mtu", ifname) != 0) return -1;
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "Trying to get current mtu of %s ...", ifname);
     char real[512];
     if (sl_sysPath(real, sizeof real, path) != 0) return -1;
     FILE* f = fopen(real, "r");
     if (f == nullptr) {
-        SL_DBG("Unable to open %s", path);
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "Unable to open %s", path);
         return -2;
     }
     char buf[129] = {0};
@@ -75,16 +77,16 @@ int readMtuOf(const char* ifname, int* base)
     fclose(f);
     if (n == 0) return -1;
     *base = sl_textToInt(buf);
-    SL_DBG("Current value of default MTU:%d", *base);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "Current value of default MTU:%d", *base);
     return 0;
 }
 
 // The MTU of the first enabled and linked LAN group's interface.
-int readLanGroupMtu(int* base)
+int readLanGroupMtu(const char* fn, int* base)
 {
     SlObjListGuard list(VARN_CREATE_OBJ());
     if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
         return -1;
     }
     char info[SL_DB_INFO_SIZE];
@@ -93,25 +95,34 @@ int readLanGroupMtu(int* base)
     if (pxSlToCall->getValueFromDb(list.p, info, "Device.X_KOMBEX_COM_NwHardware.LANGroup.", SL_DB_MODE_FILTER,
                                    "Enable", "true", "LinkEnable", "true", "InterfaceName", SL_DB_ANY,
                                    (const char*)nullptr) != 0) {
-        SL_ERR("Get Value from DB Failed for Device.X_KOMBEX_COM_NwHardware.LANGroup.");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Get Value from DB Failed for Device.X_KOMBEX_COM_NwHardware.LANGroup.");
         return -1;
     }
     char ifname[128] = {0};
     VARN_GET_VALUE(list.p, SL_OBJ_LANGROUP, 1, SL_LANGRP_IFNAME, ifname);
-    SL_DBG("LAN Interface Name:|%s|", ifname);
-    return readMtuOf(ifname, base) == 0 ? 0 : -1;
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "LAN Interface Name:|%s|", ifname);
+    return readMtuOf(fn, ifname, base) == 0 ? 0 : -1;
 }
 
 }  // namespace
 
 extern "C" {
 
+// The current MTU of a base device, or of the first enabled LAN group's interface when the
+// device has none here. 0 and the MTU, or -1.
+int sl_getCurMTU(const char* psIfName, int* pnMTU)
+{
+    int rc = readMtuOf(__func__, psIfName, pnMTU);
+    if (rc == -2) rc = readLanGroupMtu(__func__, pnMTU);  // no such device here: the LAN side stands in
+    return rc == 0 ? 0 : -1;
+}
+
 int sl_getGatewayIp(const char* psMappingObjName, NwCfg* pxNwCfg)
 {
     if (psMappingObjName == nullptr || pxNwCfg == nullptr) return -1;
-    SlObjListGuard list(fetchRouter(SL_DB_MODE_OBJECT));
+    SlObjListGuard list(fetchRouter(__func__, SL_DB_MODE_OBJECT));
     if (list.p == nullptr) return -1;
-    if (!routerEnabled(list.p)) return -1;
+    if (!routerEnabled(__func__, list.p)) return -1;
 
     ObjList* router = sl_findObjByInstance(list.p, SL_OBJ_ROUTER, 1);
     int count = sl_textToInt(sl_cfgValue(router, SL_ROUTER_IPV4FWD_COUNT));
@@ -143,9 +154,9 @@ int sl_getGatewayIp(const char* psMappingObjName, NwCfg* pxNwCfg)
 int sl_getGatewayIPv6IP(const char* psMappingObjName, NwCfg* pxNwCfg)
 {
     if (psMappingObjName == nullptr || pxNwCfg == nullptr) return -1;
-    SlObjListGuard list(fetchRouter(SL_DB_MODE_OBJECT));
+    SlObjListGuard list(fetchRouter(__func__, SL_DB_MODE_OBJECT));
     if (list.p == nullptr) return -1;
-    if (!routerEnabled(list.p)) return -1;
+    if (!routerEnabled(__func__, list.p)) return -1;
 
     ObjList* router = sl_findObjByInstance(list.p, SL_OBJ_ROUTER, 1);
     int count = sl_textToInt(sl_cfgValue(router, SL_ROUTER_IPV6FWD_COUNT));
@@ -168,9 +179,9 @@ int sl_getGatewayIPv6IP(const char* psMappingObjName, NwCfg* pxNwCfg)
 int sl_getConfigGwIp(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCfg* pxNwCfg)
 {
     if (pxNwCfg == nullptr) return -1;
-    SlObjListGuard fetched(fetchRouter(SL_DB_MODE_FILTER));
+    SlObjListGuard fetched(fetchRouter(__func__, SL_DB_MODE_FILTER));
     if (fetched.p == nullptr) return -1;
-    if (!routerEnabled(fetched.p)) return -1;
+    if (!routerEnabled(__func__, fetched.p)) return -1;
 
     ParamList* enable = sl_findParamById(sl_findObjByInstance(pxList, SL_OBJ_IPV4FWD, 1), SL_FWD4_ENABLE);
     if (enable != nullptr) {
@@ -194,9 +205,9 @@ int sl_getConfigGwIp(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCf
 int sl_getConfigGwIpv6IP(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCfg* pxNwCfg)
 {
     if (pxNwCfg == nullptr) return -1;
-    SlObjListGuard fetched(fetchRouter(SL_DB_MODE_FILTER));
+    SlObjListGuard fetched(fetchRouter(__func__, SL_DB_MODE_FILTER));
     if (fetched.p == nullptr) return -1;
-    if (!routerEnabled(fetched.p)) return -1;
+    if (!routerEnabled(__func__, fetched.p)) return -1;
 
     ParamList* enable = sl_findParamById(sl_findObjByInstance(pxList, SL_OBJ_IPV6FWD, 1), SL_FWD6_ENABLE);
     if (enable != nullptr) {
@@ -228,9 +239,7 @@ int sl_getConfigMTU(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, const
 {
     if (pxNwCfg == nullptr) return -1;
     int base = 0;
-    int rc = readMtuOf(psBaseIfName, &base);
-    if (rc == -2) rc = readLanGroupMtu(&base);  // no such device here: the LAN side stands in
-    if (rc != 0) {
+    if (sl_getCurMTU(psBaseIfName, &base) != 0) {
         SL_ERR("Unbale to get base interface MTU");
         return -1;
     }

@@ -21,6 +21,9 @@ SL_EXPORT int sl_getGatewayIPv6IP(const char* psMappingObjName, NwCfg* pxNwCfg);
 SL_EXPORT int sl_getConfigGwIp(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCfg* pxNwCfg);
 /* NextHop of a WAN request (an invalid one is wiped in the list). 0, -1. */
 SL_EXPORT int sl_getConfigGwIpv6IP(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, NwCfg* pxNwCfg);
+/* The current MTU of a base device (else of the first enabled LAN group's interface). 0, -1.
+ * Not exported. */
+int sl_getCurMTU(const char* psIfName, int* pnMTU);
 /* MTU of a PPP connection from MaxMRUSize and the base device's MTU. 0, -1. */
 SL_EXPORT int sl_getConfigMTU(ObjList* pxList, uint16_t unObjId, uint32_t nInstance, const char* psBaseIfName,
                               NwCfg* pxNwCfg);

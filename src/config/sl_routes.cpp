@@ -54,12 +54,14 @@ ObjList* dbFilter(ObjList* list, const char* path, const char* p1, const char* p
     return list;
 }
 
+// The interface mapping below is a step of the route writers: it logs under their name, fn.
+
 // The UCI section of the LAN or WAN connection whose ConnectionName is ifname; "" when none.
-int connectionSection(const char* ifname, bool lan, char (&device)[128])
+int connectionSection(const char* fn, const char* ifname, bool lan, char (&device)[128])
 {
     SlObjListGuard list(VARN_CREATE_OBJ());
     if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
         return -1;
     }
     dbFilter(list.p, lan ? "Device.X_KOMBEX_COM_NwHardware.LANConnection." : "Device.X_KOMBEX_COM_NwHardware.WANConnection.",
@@ -72,8 +74,8 @@ int connectionSection(const char* ifname, bool lan, char (&device)[128])
         if (o->unObjId != objId) continue;
         count++;
         const char* name = sl_cfgValue(o, nameId);
-        SL_DBG("sVal:|%s| sParamValue:|%s| nObjCount:%d", ifname, name, count);
-        if (strcmp(name, ifname) == 0) return SL_COPY(device, sizeof device, sl_cfgValue(o, sectionId));
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "sVal:|%s| sParamValue:|%s| nObjCount:%d", ifname, name, count);
+        if (strcmp(name, ifname) == 0) return SL_COPY_AS(fn, device, sizeof device, sl_cfgValue(o, sectionId));
     }
     return 0;
 }
@@ -81,7 +83,7 @@ int connectionSection(const char* ifname, bool lan, char (&device)[128])
 // Maps a route's Interface value to the UCI section of its connection. A value that is an
 // interface name is replaced in the caller's list by its IP interface's object name: the entry
 // names its interface by object, as the data model wants.
-int mapInterface(ParamList* ifParam, char (&device)[128], bool& lanRoute)
+int mapInterface(const char* fn, ParamList* ifParam, char (&device)[128], bool& lanRoute)
 {
     char ifname[128] = {0};
     char mapped[128] = {0};
@@ -89,36 +91,36 @@ int mapInterface(ParamList* ifParam, char (&device)[128], bool& lanRoute)
     if (strncmp(value, kIPIfacePrefix, sizeof kIPIfacePrefix - 1) == 0) {
         SlObjListGuard list(VARN_CREATE_OBJ());
         if (list.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed");
+            SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
             return -1;
         }
         dbFilter(list.p, value, "Name", nullptr);
         VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_NAME, ifname);
-        if (SL_COPY(mapped, sizeof mapped, value) != 0) return -1;
+        if (SL_COPY_AS(fn, mapped, sizeof mapped, value) != 0) return -1;
     } else {
-        if (SL_COPY(ifname, sizeof ifname, value) != 0) return -1;
+        if (SL_COPY_AS(fn, ifname, sizeof ifname, value) != 0) return -1;
         SlObjListGuard list(VARN_CREATE_OBJ());
         if (list.p == nullptr) {
-            SL_ERR("VARN_CREATE_OBJ() Failed");
+            SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
             return -1;
         }
         dbFilter(list.p, kIPIfacePrefix, "Name", nullptr);
         for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
             if (o->unObjId != SL_OBJ_IP_IFACE) continue;
             const char* name = sl_cfgValue(o, SL_IPIF_NAME);
-            SL_DBG("Interface Name:|%s| IP Interface Name:|%s|", ifname, name);
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "Interface Name:|%s| IP Interface Name:|%s|\n", ifname, name);
             if (strcmp(name, ifname) != 0) continue;
             size_t len = strlen(o->sObjName);
             bool dotted = len > 0 && o->sObjName[len - 1] == '.';
-            if (SL_FMT(mapped, sizeof mapped, "%s%s", o->sObjName, dotted ? "" : ".") != 0) return -1;
+            if (SL_FMT_AS(fn, mapped, sizeof mapped, "%s%s", o->sObjName, dotted ? "" : ".") != 0) return -1;
             memcpy(ifParam->sParamValue, mapped, strlen(mapped) + 1);
             break;
         }
     }
-    SL_DBG("Connection Interface Name: %s Mapping IP ObjName:%s", ifname, mapped);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "Connection Interface Name: %s Mapping IP ObjName:%s", ifname, mapped);
     lanRoute = strncmp(ifname, "br-lan", 6) == 0;
-    if (connectionSection(ifname, lanRoute, device) != 0) return -1;
-    SL_DBG("Connection UCI Section Name:%s", device);
+    if (connectionSection(fn, ifname, lanRoute, device) != 0) return -1;
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "Connection UCI Section Name:%s", device);
     return 0;
 }
 
@@ -133,9 +135,11 @@ int mapInterface(ParamList* ifParam, char (&device)[128], bool& lanRoute)
         rcTake_;                                                                               \
     })
 
+}  // namespace
+
 // true when another IPv4 forwarding entry of the database has this destination (also when the
-// entries cannot be read).
-bool duplicateRoute(const char* objName, const char* dest)
+// entries cannot be read). A step of the IPv4 route writer with a name of its own.
+extern "C" bool sl_checkDuplicateRoute(const char* objName, const char* dest)
 {
     SlObjListGuard list(VARN_CREATE_OBJ());
     if (list.p == nullptr) {
@@ -154,6 +158,8 @@ bool duplicateRoute(const char* objName, const char* dest)
     }
     return false;
 }
+
+namespace {
 
 // The route asked for is the entry of that name: a request that adds several routes hands the
 // whole list for each of them.
@@ -192,7 +198,8 @@ int sl_setStaticRoute(const char* psSection, const char* psIface, const char* ps
     const char* target = psTarget != nullptr ? psTarget : "";
     const char* mask = psNetmask != nullptr ? psNetmask : "";
     const char* gw = psGateway != nullptr ? psGateway : "";
-    SL_DBG("uci_section:|%s| ifname:|%s| target:|%s| netmask:|%s| gateway:|%s|", psSection, iface, target, mask, gw);
+    SL_DBG("uci_section:|%s| ifname:|%s| target:|%s| netmask:|%s| gateway:|%s|\n", psSection, iface, target, mask,
+           gw);
     UciConfigList* list = VARN_CREATE_CONFIG();
     if (list == nullptr) return -1;
     UciConfigData* d = varn_addUCIConfigData(list);
@@ -285,7 +292,7 @@ int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNa
 
     char device[128] = {0};
     bool lanRoute = false;
-    if (ifParam != nullptr && mapInterface(ifParam, device, lanRoute) != 0) return -1;
+    if (ifParam != nullptr && mapInterface(__func__, ifParam, device, lanRoute) != 0) return -1;
     if (!lanRoute && strcmp(dest, "0.0.0.0") == 0) {
         SL_ERR("Static route against 0.0.0.0 network is not allowed");
         return -260;
@@ -297,7 +304,7 @@ int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNa
             return -1;
         return -217;
     }
-    if (duplicateRoute(psObjName, dest)) {
+    if (sl_checkDuplicateRoute(psObjName, dest)) {
         if (SL_COPY(psObjName, unObjNameSize, "Rejecting as duplicate Static Route") != 0) return -1;
         return -217;
     }
@@ -331,7 +338,7 @@ int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*u
 
     char device[128] = {0};
     bool lanRoute = false;
-    if (ifParam != nullptr && mapInterface(ifParam, device, lanRoute) != 0) return -1;
+    if (ifParam != nullptr && mapInterface(__func__, ifParam, device, lanRoute) != 0) return -1;
     if (!lanRoute && strcmp(target, "00:00:00:00:00:00:00:00") == 0) {
         SL_ERR("Static IPv6 route against 00:00:00:00:00:00:00:00 network is not allowed");
         return -260;

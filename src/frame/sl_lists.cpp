@@ -128,18 +128,23 @@ void sl_moveObjects(ObjList* pxTo, ObjList* pxFrom)
     }
 }
 
-ObjList* sl_newWorkList(const char* psFunc)
+}  // extern "C"
+
+ObjList* sl_newWorkList(const char* psFunc, bool bLineEnd)
 {
     ObjList* list = VARN_CREATE_OBJ();
-    if (list == nullptr) SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_OBJ() Failed");
+    if (list == nullptr) {
+        if (bLineEnd)
+            SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_OBJ() Failed\n");
+        else
+            SL_LOG_AS(SL_LOG_ERROR, psFunc, "VARN_CREATE_OBJ() Failed");
+    }
     return list;
 }
 
-ObjList* sl_readWorkList(const char* psFunc, const char* psPath)
+ObjList* sl_readWorkList(const char* psFunc, const char* psPath, bool bLineEnd)
 {
-    ObjList* list = sl_newWorkList(psFunc);
+    ObjList* list = sl_newWorkList(psFunc, bLineEnd);
     if (list != nullptr) sl_dbReadObject(list, psPath);
     return list;
 }
-
-}  // extern "C"

@@ -32,12 +32,6 @@ int sl_dbReadFiltered(ObjList* pxList, const char* psPath, const char* psParam, 
  * exported. */
 void sl_moveObjects(ObjList* pxTo, ObjList* pxFrom);
 
-/* A new working list; NULL when it cannot be made, logged at ERROR "VARN_CREATE_OBJ() Failed"
- * under psFunc's name. sl_readWorkList also reads the subtree at psPath whole into it (the read's
- * result is not looked at). Not exported. */
-ObjList* sl_newWorkList(const char* psFunc);
-ObjList* sl_readWorkList(const char* psFunc, const char* psPath);
-
 /* A host hands names and values in fixed fields. A field without its terminator would make every
  * read of it run past its end, so each field is ended within itself (its last byte becomes the
  * terminator) before the library reads it: the walkers below do it for every node they hand out,
@@ -56,6 +50,13 @@ inline void sl_boundParamNode(ParamList* p)
 }
 
 inline void sl_boundObjName(ObjList* o) { o->sObjName[sizeof o->sObjName - 1] = '\0'; }
+
+/* A new working list; NULL when it cannot be made, logged at ERROR "VARN_CREATE_OBJ() Failed"
+ * under psFunc's name, ending its line unless bLineEnd is false (the provisioning steps write
+ * that message without a line end). sl_readWorkList also reads the subtree at psPath whole into
+ * it (the read's result is not looked at). Not exported. */
+ObjList* sl_newWorkList(const char* psFunc, bool bLineEnd = true);
+ObjList* sl_readWorkList(const char* psFunc, const char* psPath, bool bLineEnd = true);
 
 /* Releases a working list on every path. */
 struct SlObjListGuard {

@@ -78,12 +78,14 @@ bool sameObject(const char* a, const char* b)
     return strcmp(a, b) == 0 || (a[0] != '\0' && b[0] != '\0' && sl_pathEquals(a, b) == 1);
 }
 
+// The helpers below are steps of the bring-up: they log under fn, the bring-up's name.
+
 // A list filled from the database; rc gets the host's result. NULL (logged) when no list.
-ObjList* readObject(const char* path, int* rc = nullptr)
+ObjList* readObject(const char* fn, const char* path, int* rc = nullptr)
 {
     ObjList* list = VARN_CREATE_OBJ();
     if (list == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
         return nullptr;
     }
     int r = sl_dbReadObject(list, path);
@@ -92,11 +94,11 @@ ObjList* readObject(const char* path, int* rc = nullptr)
 }
 
 // The object at path with only one parameter, whatever its value.
-ObjList* readFiltered(const char* path, const char* param, int* rc = nullptr)
+ObjList* readFiltered(const char* fn, const char* path, const char* param, int* rc = nullptr)
 {
     ObjList* list = VARN_CREATE_OBJ();
     if (list == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
         return nullptr;
     }
     int r = sl_dbReadFiltered(list, path, param, SL_DB_ANY);
@@ -105,19 +107,20 @@ ObjList* readFiltered(const char* path, const char* param, int* rc = nullptr)
 }
 
 // LinkType of the ATM link under a connection ("" when it cannot be read).
-void atmLinkType(const char* l1, char* out)
+void atmLinkType(const char* fn, const char* l1, char* out)
 {
     out[0] = '\0';
-    SlObjListGuard link(readObject(l1));
+    SlObjListGuard link(readObject(fn, l1));
     if (link.p != nullptr) readValue(link.p, SL_OBJ_ATM_LINK, 1, SL_ATM_LINKTYPE, out);
 }
 
 // One section update: ("config", "network"), ("section", name), (option, value), then the commit.
-void setOption(const char* section, const char* option, const char* value, uint32_t valueLimit, uint8_t en)
+void setOption(const char* fn, const char* section, const char* option, const char* value, uint32_t valueLimit,
+               uint8_t en)
 {
     UciConfigList* list = VARN_CREATE_CONFIG();
     if (list == nullptr) {
-        SL_ERR("VARN_CREATE_CONFIG Failed.");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_CONFIG Failed.\n");
         return;
     }
     UciConfigData* data = varn_addUCIConfigData(list);
@@ -128,31 +131,31 @@ void setOption(const char* section, const char* option, const char* value, uint3
     UCI_VERIFY_SET(data, "config", "network", 1, 8, en);
     UCI_VERIFY_SET(data, "section", section, 1, kText, en);
     UCI_VERIFY_SET(data, option, value, 0, valueLimit, en);
-    UCI_COMMIT("network", list);
+    sl_uciCommitFor(fn, __LINE__, "network", list);
 }
 
 // The options of a LAN bridge section.
-void setBridgeOptions(NwCfg& cfg)
+void setBridgeOptions(const char* fn, NwCfg& cfg)
 {
-    SL_COPY(cfg.cmn.type, sizeof cfg.cmn.type, "bridge");
-    SL_COPY(cfg.cmn.multicast_querier, sizeof cfg.cmn.multicast_querier, "0");
-    SL_COPY(cfg.cmn.multicast_to_unicast, sizeof cfg.cmn.multicast_to_unicast, "0");
-    SL_COPY(cfg.cmn.forward_delay, sizeof cfg.cmn.forward_delay, "15");
-    SL_COPY(cfg.cmn.priority, sizeof cfg.cmn.priority, "32768");
+    SL_COPY_AS(fn, cfg.cmn.type, sizeof cfg.cmn.type, "bridge");
+    SL_COPY_AS(fn, cfg.cmn.multicast_querier, sizeof cfg.cmn.multicast_querier, "0");
+    SL_COPY_AS(fn, cfg.cmn.multicast_to_unicast, sizeof cfg.cmn.multicast_to_unicast, "0");
+    SL_COPY_AS(fn, cfg.cmn.forward_delay, sizeof cfg.cmn.forward_delay, "15");
+    SL_COPY_AS(fn, cfg.cmn.priority, sizeof cfg.cmn.priority, "32768");
 }
 
 bool beginsLan(const char* section) { return strncmp(section, "lan", 3) == 0; }
 
 // The DNS servers of the interface, from Device.DNS.Client.; -1 when one is invalid.
-int readDnsServers(const char* ifObj, NwCfg& cfg)
+int readDnsServers(const char* fn, const char* ifObj, NwCfg& cfg)
 {
     int rc = 0;
-    SlObjListGuard all(readObject("Device.DNS.Client.", &rc));
+    SlObjListGuard all(readObject(fn, "Device.DNS.Client.", &rc));
     if (all.p == nullptr) return -1;
     if (rc != 0) return 0;
     SlObjListGuard mine(VARN_CREATE_OBJ());
     if (mine.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
         return -1;
     }
     sl_forEachObj(all.p, [&](ObjList* obj) {
@@ -160,7 +163,7 @@ int readDnsServers(const char* ifObj, NwCfg& cfg)
         bool own = false;
         sl_forEachParam(&obj->xParamAnchor, [&](ParamList* p) {
             if (p->unParamId != SL_DNSSRV_INTERFACE) return true;
-            SL_DBG("pxParam->sParamValue:|%s| InterfaceObjName:|%s|", p->sParamValue, ifObj);
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "pxParam->sParamValue:|%s| InterfaceObjName:|%s|", p->sParamValue, ifObj);
             own = sameObject(p->sParamValue, ifObj);
             return false;
         });
@@ -170,7 +173,7 @@ int readDnsServers(const char* ifObj, NwCfg& cfg)
         return true;
     });
     if (sl_getConfigStaticDns(mine.p, SL_OBJ_DNS_SERVER, &cfg) == -1) {
-        SL_ERR("Invalid DNS Address");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Invalid DNS Address");
         return -1;
     }
     return 0;
@@ -179,29 +182,32 @@ int readDnsServers(const char* ifObj, NwCfg& cfg)
 // The dummy VLAN a bridged WAN without a VLAN of its own may need on its base; 0, or -1 when a
 // name cannot be formatted. The bridged connection does not depend on the VLAN interface: its
 // result is not looked at.
-int addDummyVLAN(const char* section, const ConnInfo& ci)
+int addDummyVLAN(const char* fn, const char* section, const ConnInfo& ci)
 {
     int32_t id = -1;
     if (dolv_validateVLAN(ci.psBaseIface, &id) != 0 || id == -1) return 0;
-    SL_DBG("Adding dummy VLAN for connection:%s[%d]", section, id);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "Adding dummy VLAN for connection:%s[%d]", section, id);
     sl_addRemVLANInterface(ci.psBaseIface, id, "8021q", 1, ci.pbMACVLAN, 1, ci.pbL1LinkEnabled);
     // The device section the WAN interface writer made for base and section ("-" removed).
     char devSection[kText];
     char ifname[kText];
-    if (SL_FMT(devSection, sizeof devSection, "%s%s", ci.psBaseIface, section) != 0) return -1;
+    if (SL_FMT_AS(fn, devSection, sizeof devSection, "%s%s", ci.psBaseIface, section) != 0) return -1;
     sl_remCharFromStr(devSection, '-');
-    if (SL_FMT(ifname, sizeof ifname, "%s.%d", ci.psBaseIface, id) != 0) return -1;
-    setOption(devSection, "ifname", ifname, (uint32_t)strlen(ifname) + 1, ci.pbL1LinkEnabled);
+    if (SL_FMT_AS(fn, ifname, sizeof ifname, "%s.%d", ci.psBaseIface, id) != 0) return -1;
+    setOption(fn, devSection, "ifname", ifname, (uint32_t)strlen(ifname) + 1, ci.pbL1LinkEnabled);
     return 0;
 }
 
-int fmtMetric(char* out, size_t size, int32_t metric) { return SL_FMT(out, size, "%d", metric); }
+int fmtMetric(const char* fn, char* out, size_t size, int32_t metric)
+{
+    return SL_FMT_AS(fn, out, size, "%d", metric);
+}
 
 // A member list that overflowed holds nothing usable: the connection is not written with it.
-bool membersRefused(int rc, const char* bridge)
+bool membersRefused(const char* fn, int rc, const char* bridge)
 {
     if (rc != -2) return false;
-    SL_ERR("Member list of bridge %s does not fit; connection not written", bridge);
+    SL_LOG_AS(SL_LOG_ERROR, fn, "Member list of bridge %s does not fit; connection not written\n", bridge);
     return true;
 }
 
@@ -212,6 +218,7 @@ extern "C" {
 int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfname, const char* psUCISection,
                        const char* psDefGatewayObj, uint8_t bWAN, ObjList* pxVendorList)
 {
+    const char* const fn = __func__;  // the steps and lambdas below log under this name
     if (pxObjList == nullptr || psIfname == nullptr || psUCISection == nullptr) return -1;
     const int bIPv6On = sl_isIPv6Enabled();
     const int bIPv6Conn = sl_isIPv6Conn(psIfname);
@@ -246,7 +253,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
 
     if (sl_isATMWAN(ci.sL1MappingObjName) == 1) {
         SL_DBG("WAN is ATM WAN");
-        atmLinkType(ci.sL1MappingObjName, val);
+        atmLinkType(fn, ci.sL1MappingObjName, val);
         if (strcmp(val, "IPoA") == 0) ci.pbMACVLAN = 0;
     }
 
@@ -270,13 +277,13 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
     for (int n = 1; n <= count; n++) {
         if (n > 1) {
             // One section and one device per interface: a further address has no place to go.
-            SL_INFO("IPv4 address %d of %s not written: only the first address of an interface is configured", n,
+            SL_INFO("IPv4 address %d of %s not written: only the first address of an interface is configured\n", n,
                     ifObj);
             continue;
         }
         char addrPath[256];
         if (SL_FMT(addrPath, sizeof addrPath, "%sIPv4Address.%d.", ifObj, n) != 0) return -1;
-        SlObjListGuard addr(readObject(addrPath));
+        SlObjListGuard addr(readObject(fn, addrPath));
         if (addr.p == nullptr) return -1;
         readValue(addr.p, SL_OBJ_IPV4ADDR, 1, SL_IPV4_ADDRTYPE, addrType);
         SL_DBG("IPv4 Addressing Type: %s", addrType);
@@ -295,7 +302,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
                                        ci.psMacAddr);
             if (rc != 0) return rc;
             if (bridged && !ci.bVLAN) {
-                rc = addDummyVLAN(psUCISection, ci);
+                rc = addDummyVLAN(fn, psUCISection, ci);
                 if (rc != 0) return rc;
             }
             if (psDefGatewayObj != nullptr) {
@@ -309,7 +316,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
         } else {
             if (loopback)
                 SL_COPY(device, sizeof device, "lo");
-            else if (membersRefused(sl_getLANIfaceName(ci.sL1MappingObjName, pxVendorList, psIfname, device),
+            else if (membersRefused(fn, sl_getLANIfaceName(ci.sL1MappingObjName, pxVendorList, psIfname, device),
                                     psIfname))
                 return -1;
             readValue(pxObjList, SL_OBJ_IP_IFACE, 0, SL_IPIF_LAN_METRIC0, val);
@@ -322,7 +329,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
         if (strcmp(addrType, "Static") == 0) {
             sl_getNewNames(psUCISection, device, n, secNew, ifNew);
             SL_DBG("sUCISectionNew:%s sIfaceNew:%s", secNew, ifNew);
-            if (fmtMetric(cfg.staticip.metric, sizeof cfg.staticip.metric, metric) != 0) return -1;
+            if (fmtMetric(fn, cfg.staticip.metric, sizeof cfg.staticip.metric, metric) != 0) return -1;
             if (sl_getConfigStatic(addr.p, SL_OBJ_IPV4ADDR, n, &cfg) == -1) {
                 SL_ERR("Improper value of IPv4 IP Address/SubnetMask");
                 return -1;
@@ -336,30 +343,30 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
                     return -1;
                 }
             }
-            if (readDnsServers(ifObj, cfg) != 0) result = -1;
+            if (readDnsServers(fn, ifObj, cfg) != 0) result = -1;
             if (bIPv6Conn) {
                 char v6Path[256];
                 if (SL_FMT(v6Path, sizeof v6Path, "%sIPv6Address.%d.", ifObj, n) != 0) return -1;
-                SlObjListGuard v6(readObject(v6Path));
+                SlObjListGuard v6(readObject(fn, v6Path));
                 if (v6.p == nullptr) return -1;
                 sl_getConfigIPv6Static(v6.p, SL_OBJ_IPV6ADDR, 1, &cfg);
                 sl_getGatewayIPv6IP(ifObj, &cfg);
                 cfg.cmn.ipv6enabled = 1;
             }
             if (SL_COPY(cfg.cmn.ifname, sizeof cfg.cmn.ifname, ifNew) != 0) return -1;
-            if (beginsLan(secNew)) setBridgeOptions(cfg);
+            if (beginsLan(secNew)) setBridgeOptions(fn, cfg);
             sl_setConfigStatic(secNew, &cfg, ci.pbL1LinkEnabled);
         } else if (strcmp(addrType, "DHCP") == 0) {
             sl_getConfigDhcp(addr.p, SL_OBJ_IPV4ADDR, n, &cfg);
             sl_getConfigDhcpV6(pxObjList, SL_OBJ_IP_IFACE, nInstance, &cfg);
             sl_getNewNames(psUCISection, device, n, secNew, ifNew);
             SL_DBG("sUCISectionNew:%s sIfaceNew:%s", secNew, ifNew);
-            if (fmtMetric(cfg.dhcp.metric, sizeof cfg.dhcp.metric, metric) != 0) return -1;
+            if (fmtMetric(fn, cfg.dhcp.metric, sizeof cfg.dhcp.metric, metric) != 0) return -1;
             if (SL_COPY(cfg.cmn.ifname, sizeof cfg.cmn.ifname, ifNew) != 0) return -1;
-            if (beginsLan(secNew)) setBridgeOptions(cfg);
+            if (beginsLan(secNew)) setBridgeOptions(fn, cfg);
             sl_setConfigDhcp(secNew, &cfg, ci.pbL1LinkEnabled);
         } else if (strcmp(addrType, "X_KOMBEX_COM_Auto") == 0) {
-            if (fmtMetric(cfg.autoip.metric, sizeof cfg.autoip.metric, metric) != 0) return -1;
+            if (fmtMetric(fn, cfg.autoip.metric, sizeof cfg.autoip.metric, metric) != 0) return -1;
             sl_getNewNames(psUCISection, device, n, secNew, ifNew);
             SL_DBG("sUCISectionNew:%s sIfaceNew:%s", secNew, ifNew);
             if (SL_COPY(cfg.cmn.ifname, sizeof cfg.cmn.ifname, ifNew) != 0) return -1;
@@ -373,7 +380,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
             char brMembers[kText] = {0};
             char lanNames[kText] = {0};
             sl_getBridgeName(psIfname, brName, brMembers);
-            if (membersRefused(sl_getLANIfaceName(nullptr, pxVendorList, brName, lanNames), brName)) return -1;
+            if (membersRefused(fn, sl_getLANIfaceName(nullptr, pxVendorList, brName, lanNames), brName)) return -1;
             SL_DBG("LAN Ifnames:|%s| sIfaceNew:|%s|", lanNames, ifNew);
             const char* brNet = sl_getNextCharPtr(brName, sizeof brName, "br-", 4);
             sl_setConfigBridgedAdd(secNew, &cfg, brNet, lanNames, ci.pbL1LinkEnabled);
@@ -385,7 +392,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
     // The unique local address belongs to the default LAN only.
     SL_DBG("IPv6:: UCI Section:%s", secNew);
     if (strcmp(secNew, "lan") == 0) {
-        SlObjListGuard ip(readFiltered("Device.IP.", "ULAPrefix"));
+        SlObjListGuard ip(readFiltered(fn, "Device.IP.", "ULAPrefix"));
         if (ip.p == nullptr) return -1;
         if (bIPv6On) {
             readValue(ip.p, SL_OBJ_IP, 0, SL_IP_ULAPREFIX, val);
@@ -395,7 +402,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
             uint32_t prefixLen = 0;
             if (sl_validateIPv6Addr(val, addrOnly, &prefixLen) == 1) {
                 SL_DBG("IPV6:: ULA Value:%s", val);
-                setOption(psUCISection, "ip6addr", val, kText, ci.pbL1LinkEnabled);
+                setOption(fn, psUCISection, "ip6addr", val, kText, ci.pbL1LinkEnabled);
             } else {
                 SL_ERR("IPV6:: Invalid ULA Value:%s", val);
             }
@@ -403,7 +410,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
     }
 
     if (ci.pbL1LinkEnabled) {
-        SlObjListGuard v6(readFiltered(ifObj, "IPv6Enable"));
+        SlObjListGuard v6(readFiltered(fn, ifObj, "IPv6Enable"));
         if (v6.p == nullptr) return -1;
         readValue(v6.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_IPV6ENABLE, val);
         // 122 announces an IPv6 WAN: a LAN connection (its device the bridge's members) is none.
@@ -412,7 +419,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
                                        ifObj, addrType, 1, 1, 1, SL_NOTIFY_OP_ADD, ci.pbL1LinkEnabled);
 
         int rc = 0;
-        SlObjListGuard link(readObject(lowerLayers, &rc));
+        SlObjListGuard link(readObject(fn, lowerLayers, &rc));
         if (link.p == nullptr) return -1;
         if (rc == 0) varn_setValue(link.p, SL_OBJ_ETH_LINK, 1, SL_ETHLINK_MACADDR, ci.psMacAddr);
     }
@@ -422,6 +429,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
 int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfname, const char* psUCISection,
                         const char* psDefGatewayObj, uint8_t bWAN, ObjList* pxVendorList)
 {
+    const char* const fn = __func__;  // the steps and lambdas below log under this name
     if (pxObjList == nullptr || psIfname == nullptr || psUCISection == nullptr) return -1;
     const char* defGw = psDefGatewayObj != nullptr ? psDefGatewayObj : "";
 
@@ -445,7 +453,7 @@ int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIf
     sl_getPppProto(pxObjList, 0, proto);
     if (sl_isATMWAN(ci.sL1MappingObjName) == 1) {
         SL_DBG("WAN is ATM WAN");
-        atmLinkType(ci.sL1MappingObjName, val);
+        atmLinkType(fn, ci.sL1MappingObjName, val);
         if (strcmp(val, "PPPoA") == 0) {
             ci.pbMACVLAN = 0;
             if (SL_COPY(proto, sizeof proto, "PPPoA") != 0) return -1;
@@ -455,7 +463,7 @@ int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIf
 
     char device[kText] = {0};
     if (!bWAN) {
-        if (membersRefused(sl_getLANIfaceName(ci.sL1MappingObjName, pxVendorList, psIfname, device), psIfname))
+        if (membersRefused(fn, sl_getLANIfaceName(ci.sL1MappingObjName, pxVendorList, psIfname, device), psIfname))
             return -1;
     } else if (!pppoa) {
         rc = sl_createWANIface(ci.bVLAN, ci.nVLANId, ci.psVLANType, ci.pbMACVLAN, psUCISection, ci.psBaseIface,
@@ -473,7 +481,7 @@ int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIf
     if (!sameObject(defGw, mapObj)) {
         char path[kText];
         if (SL_FMT(path, sizeof path, "%sIPv4Address.1.", mapObj) != 0) return -1;
-        SlObjListGuard addr(readFiltered(path, "X_KOMBEX_COM_Description"));
+        SlObjListGuard addr(readFiltered(fn, path, "X_KOMBEX_COM_Description"));
         if (addr.p == nullptr) return -1;
         readValue(addr.p, SL_OBJ_IPV4ADDR, 1, SL_IPV4_DESCRIPTION, val);
         metric = sl_getWANMetric(val);
@@ -481,12 +489,12 @@ int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIf
 
     // IPv6 client settings live on the IP interface on top.
     auto readDhcpV6 = [&]() {
-        SlObjListGuard ip(readObject(mapObj));
+        SlObjListGuard ip(readObject(fn, mapObj));
         if (ip.p != nullptr) sl_getConfigDhcpV6(ip.p, SL_OBJ_IP_IFACE, 1, &cfg);
     };
 
     if (strcmp(proto, "PPPoE") == 0) {
-        if (fmtMetric(cfg.pppoe.metric, sizeof cfg.pppoe.metric, metric) != 0) return -1;
+        if (fmtMetric(fn, cfg.pppoe.metric, sizeof cfg.pppoe.metric, metric) != 0) return -1;
         sl_getConfigPPPoE(pxObjList, SL_OBJ_PPP_IFACE, nInstance, &cfg);
         readDhcpV6();
         readValue(pxObjList, SL_OBJ_PPPOE, nInstance, SL_PPPOE_SERVICENAME, val);
@@ -497,11 +505,11 @@ int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIf
         sl_getConfigMTU(pxObjList, SL_OBJ_PPP_IFACE, nInstance, ci.psBaseIface, &cfg);
         sl_setConfigPPPoE(psUCISection, &cfg, ci.pbL1LinkEnabled);
     } else if (pppoa) {
-        if (fmtMetric(cfg.pppoa.metric, sizeof cfg.pppoa.metric, metric) != 0) return -1;
+        if (fmtMetric(fn, cfg.pppoa.metric, sizeof cfg.pppoa.metric, metric) != 0) return -1;
         sl_getConfigPPPoA(pxObjList, SL_OBJ_PPP_IFACE, nInstance, &cfg);
         readDhcpV6();
         {
-            SlObjListGuard l1(readObject(ci.sL1MappingObjName));
+            SlObjListGuard l1(readObject(fn, ci.sL1MappingObjName));
             if (l1.p == nullptr) return -1;
             sl_getConfigATM(l1.p, SL_OBJ_ATM_LINK, 1, &cfg);
         }
@@ -510,7 +518,7 @@ int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIf
     }
 
     if (ci.pbL1LinkEnabled) {
-        SlObjListGuard v6(readFiltered(mapObj, "IPv6Enable"));
+        SlObjListGuard v6(readFiltered(fn, mapObj, "IPv6Enable"));
         if (v6.p == nullptr) return -1;
         readValue(v6.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_IPV6ENABLE, val);
         if (isTrue(val))
@@ -519,7 +527,7 @@ int32_t sl_bringPPPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIf
                                        ci.pbL1LinkEnabled);
     }
 
-    SlObjListGuard link(readObject(lowerLayers, &rc));
+    SlObjListGuard link(readObject(fn, lowerLayers, &rc));
     if (link.p == nullptr) return -1;
     if (rc == 0) varn_setValue(link.p, SL_OBJ_ETH_LINK, 1, SL_ETHLINK_MACADDR, ci.psMacAddr);
     return 0;

@@ -91,15 +91,19 @@ int ensureWirelessFile()
     return 0;
 }
 
-// Whether the macvlan module is loaded; only a line whose first word is exactly "macvlan" counts.
-bool sl_isMACVLANBased()
+}  // namespace
+
+// The steps of INIT below have names of their own, which their lines carry.
+extern "C" {
+
+int sl_isMACVLANBased(void)
 {
     char path[256];
-    if (sl_sysPath(path, sizeof path, kModulesFile) != 0) return false;
+    if (sl_sysPath(path, sizeof path, kModulesFile) != 0) return 0;
     FileGuard f(fopen(path, "r"));
     if (f.f == nullptr) {
         SL_ERR("Error Opening /proc/modules");
-        return false;
+        return 0;
     }
     char line[128];
     bool atLineStart = true;
@@ -113,10 +117,14 @@ bool sl_isMACVLANBased()
         line[start + len] = '\0';
         const char* word = line + start;
         SL_DBG("Module Name:|%s|\n", word);
-        if (strcmp(word, "macvlan") == 0) return true;
+        if (strcmp(word, "macvlan") == 0) return 1;
     }
-    return false;
+    return 0;
 }
+
+}  // extern "C"
+
+namespace {
 
 void reportMACVLAN(ObjList* reply)
 {
@@ -173,6 +181,18 @@ void replayRoutes(const char* func, const char* path, uint16_t paramId, const ch
 
 extern "C" {
 
+void sl_initStaticRoutes(void)
+{
+    replayRoutes(__func__, "Device.Routing.Router.1.IPv4Forwarding.", SL_FWD4_STATICROUTE, "true",
+                 sl_configureStaticRouting);
+}
+
+void sl_initStaticIPv6Routes(void)
+{
+    replayRoutes(__func__, "Device.Routing.Router.1.IPv6Forwarding.", SL_FWD6_ORIGIN, "Static",
+                 sl_configureStaticIPv6Routing);
+}
+
 int sl_handleNetworkInit(SlData* pxSldata)
 {
     if (pxSldata == nullptr) return -1;
@@ -198,10 +218,8 @@ int sl_handleNetworkInit(SlData* pxSldata)
         SL_CRIT("Not able to bring up %s [%s]\n", "loopback", "lo");
     if (!found) SL_ERR("Connection %s not found in configuration\n", "lo");
 
-    replayRoutes("sl_initStaticRoutes", "Device.Routing.Router.1.IPv4Forwarding.", SL_FWD4_STATICROUTE, "true",
-                 sl_configureStaticRouting);
-    replayRoutes("sl_initStaticIPv6Routes", "Device.Routing.Router.1.IPv6Forwarding.", SL_FWD6_ORIGIN, "Static",
-                 sl_configureStaticIPv6Routing);
+    sl_initStaticRoutes();
+    sl_initStaticIPv6Routes();
 
     sl_initDNS();
     sl_IPv6Init();

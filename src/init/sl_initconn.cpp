@@ -66,7 +66,7 @@ void replyEnable(const char* func, SlData* pxSldata, const char* psIfname, const
     // An object without a path would be applied to nothing the host can name.
     ObjList* obj = nullptr;
     if (ipObj[0] == '\0') {
-        SL_LOG_AS(SL_LOG_ERROR, func, "No IP interface for connection %s", psIfname);
+        SL_LOG_AS(SL_LOG_ERROR, func, "No IP interface for connection %s\n", psIfname);
     } else {
         obj = VARN_OBJECT_SET(pxSldata->pxObjList, ipObj, 0, 4);
         if (obj == nullptr) SL_LOG_AS(SL_LOG_CRITICAL, func, "VARN_OBJECT_SET failed for %s", ipObj);
@@ -89,6 +89,7 @@ extern "C" {
 int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwHwList, uint8_t bNewConnGroup,
                     uint8_t bL1Enabled, uint8_t bL1LinkEnabled)
 {
+    const char* const fn = __func__;  // the lambda below logs under this name
     if (pxSldata == nullptr || pxConnGrpInfo == nullptr) return -1;
     SL_DBG("bNewConnGroup:%d bL1Enabled:%d bL1LinkEnabled:%d", bNewConnGroup, bL1Enabled, bL1LinkEnabled);
 
@@ -111,7 +112,6 @@ int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwH
     char name[kText];
     char section[kText];
     uint8_t found = 0;
-    const char* fn = __func__;
     auto afterEntry = [&](int32_t rc) {
         if (rc != 0) SL_LOG_AS(SL_LOG_CRITICAL, fn, "Not able to bring up %s [%s]", section, name);
         if (!found) SL_LOG_AS(SL_LOG_ERROR, fn, "Connection %s not found in configuration", name);
@@ -271,7 +271,7 @@ int32_t sl_initPPPConfig(SlData* pxSldata, const char* psIfname, const char* psU
     char value[kText];
     readValue(list.p, SL_OBJ_PPP, 0, SL_PPP_INTERFACE_COUNT, value);
     const int count = atoi(value);
-    SL_DBG("PPP InterfaceNumberOfEntries: %d", count);
+    SL_DBG("IP InterfaceNumberOfEntries: %d", count);
     if (count < 1 || count > kCountMax) {
         SL_ERR("Improper value of PPP InterfaceNumberOfEntries [%d]", count);
         return -1;

@@ -128,7 +128,7 @@ int32_t sl_bringConnections(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjLis
     } else {
         const uint32_t room = sl_bufLen(modes, sizeof modes);
         if (room == 0) {
-            SL_CRIT("Error[%d] : ,%s", -1, g->sMode);
+            SL_CRIT("Error[%d] : ,%s\n", -1, g->sMode);
             return -1;
         }
         if (SL_FMT(modes + len, room + 1, ",%s", g->sMode) != 0) return -1;

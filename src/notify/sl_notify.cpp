@@ -30,9 +30,11 @@ enum NotifyId : uint32_t {
     NOTIFY_DEF_WAN_MAC_SWAP = 156,
 };
 
+}  // namespace
+
 // The multicast route UPnP discovery needs on the LAN; fixed values, nothing read. What the UCI
 // write or delete gives is not the notification's answer.
-int sl_handleUpnpRoute(bool bAdd)
+extern "C" int sl_handleUpnpRoute(bool bAdd)
 {
     if (bAdd) {
         SL_DBG("sl_network received an add route request for UPNP");
@@ -44,7 +46,6 @@ int sl_handleUpnpRoute(bool bAdd)
     return 0;
 }
 
-}  // namespace
 
 extern "C" int sl_handleNetworkNotify(SlData* pxSldata)
 {

@@ -84,10 +84,10 @@ int32_t dns_getCfgFromDbObj(ObjList* pxList, DnsRelayConfig* pxRelay, DnsRelayLa
         if (pxLan != nullptr && strcmp(o->sObjName, kLanAddrObj) == 0) {
             for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
                 if (strcmp(p->sParamName, "IPAddress") == 0 &&
-                    SL_FMT_NL(pxLan->sIpAddr, sizeof pxLan->sIpAddr, "%s", p->sParamValue) != 0)
+                    SL_FMT(pxLan->sIpAddr, sizeof pxLan->sIpAddr, "%s", p->sParamValue) != 0)
                     return -1;
                 if (strcmp(p->sParamName, "Name") == 0 &&
-                    SL_FMT_NL(pxLan->sIfName, sizeof pxLan->sIfName, "%s", p->sParamValue) != 0)
+                    SL_FMT(pxLan->sIfName, sizeof pxLan->sIfName, "%s", p->sParamValue) != 0)
                     return -1;
             }
         }
@@ -120,7 +120,7 @@ int32_t dns_getCfgFromDbObj(ObjList* pxList, DnsRelayConfig* pxRelay, DnsRelayLa
             }
             (pxLast == nullptr ? pxRelay->pxDnsRelayFwdingConfig : pxLast->pxNext) = e;
             pxLast = e;
-            if (SL_FMT_NL(e->sFwdObjName, sizeof e->sFwdObjName, "%s", o->sObjName) != 0) return -1;
+            if (SL_FMT(e->sFwdObjName, sizeof e->sFwdObjName, "%s", o->sObjName) != 0) return -1;
             for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
                 int rc = 0;
                 switch (p->unParamId) {
@@ -130,14 +130,14 @@ int32_t dns_getCfgFromDbObj(ObjList* pxList, DnsRelayConfig* pxRelay, DnsRelayLa
                 case SL_DNSFWD_STATUS: readStatus(e->nStatus, p->sParamValue); break;
                 case SL_DNSSRV_SERVER:
                 case SL_DNSFWD_SERVER:
-                    rc = SL_FMT_NL(e->sDNSServer, sizeof e->sDNSServer, "%s", p->sParamValue);
+                    rc = SL_FMT(e->sDNSServer, sizeof e->sDNSServer, "%s", p->sParamValue);
                     break;
                 case SL_DNSSRV_INTERFACE:
                 case SL_DNSFWD_INTERFACE:
-                    rc = SL_FMT_NL(e->sInterface, sizeof e->sInterface, "%s", p->sParamValue);
+                    rc = SL_FMT(e->sInterface, sizeof e->sInterface, "%s", p->sParamValue);
                     break;
                 case SL_DNSSRV_TYPE:
-                case SL_DNSFWD_TYPE: rc = SL_FMT_NL(e->sType, sizeof e->sType, "%s", p->sParamValue); break;
+                case SL_DNSFWD_TYPE: rc = SL_FMT(e->sType, sizeof e->sType, "%s", p->sParamValue); break;
                 default: break;
                 }
                 if (rc != 0) return -1;

@@ -15,7 +15,7 @@ namespace {
 // Every line of the event handling carries the exported function's name.
 const char* const kFn = "dns_notify";
 #define DNS_LOG(level, fmt, ...) SL_LOG_AS(level, kFn, fmt, ##__VA_ARGS__)
-#define DNS_COPY(buf, src) SL_FMT_NL_AS(kFn, buf, sizeof(buf), "%s", (src))
+#define DNS_COPY(buf, src) SL_FMT_AS(kFn, buf, sizeof(buf), "%s", (src))
 
 const uint32_t kIdDefaultLanUp = 0;
 const uint32_t kIdWanDel = 56;
@@ -120,7 +120,7 @@ int32_t wanUp(Event& ev, int32_t nResult)
                 if (bLongEnough && strncmp(e->sDNSServer, s.sDNSServer, sizeof e->sDNSServer) == 0) bKnown = true;
                 if (e->nStatus != DNS_STATUS_DISABLED) continue;
                 char sName[128];
-                if (SL_FMT_NL_AS(kFn, sName, sizeof sName, "%s.", e->sFwdObjName) != 0) return -1;
+                if (SL_FMT_AS(kFn, sName, sizeof sName, "%s.", e->sFwdObjName) != 0) return -1;
                 ObjList* o = VARN_OBJECT_SET(pxReply, sName, ev.sd->unSlId, VARN_OBJ_MODIFY);
                 if (o == nullptr) {
                     DNS_LOG(SL_LOG_CRITICAL, "DNS RELAY : Could not set object  %s\n", sName);
@@ -179,7 +179,7 @@ int32_t wanGone(Event& ev, int32_t nResult)
             continue;
         }
         char sName[128];
-        if (SL_FMT_NL_AS(kFn, sName, sizeof sName, "%s.", e->sFwdObjName) != 0) return -1;
+        if (SL_FMT_AS(kFn, sName, sizeof sName, "%s.", e->sFwdObjName) != 0) return -1;
         ObjList* o = VARN_OBJECT_SET(ev.sd->pxObjList, sName, ev.sd->unSlId,
                                      ev.id == kIdWanDel ? VARN_OBJ_DELETE : VARN_OBJ_MODIFY);
         if (o == nullptr) {

@@ -13,7 +13,7 @@ namespace {
 
 const char* const kFn = "dns_modify";
 #define DNS_LOG(level, fmt, ...) SL_LOG_AS(level, kFn, fmt, ##__VA_ARGS__)
-#define DNS_FMT(buf, fmt, ...) SL_FMT_NL_AS(kFn, buf, sizeof(buf), fmt, ##__VA_ARGS__)
+#define DNS_FMT(buf, fmt, ...) SL_FMT_AS(kFn, buf, sizeof(buf), fmt, ##__VA_ARGS__)
 
 const int32_t kErrNoObject = -208;
 const size_t kTallySlots = 6;             // changes counted per interface and request

@@ -49,7 +49,7 @@ int32_t dnsmasq_getRunningStatus(const char* psName)
         long n = pidOf(d->d_name);
         if (n < 0) continue;
         char sCmdline[512];
-        if (SL_FMT_NL(sCmdline, sizeof sCmdline, "/proc/%ld/cmdline", n) != 0) break;
+        if (SL_FMT(sCmdline, sizeof sCmdline, "/proc/%ld/cmdline", n) != 0) break;
         if (strstr(sCmdline, "../") != nullptr) continue;
         char sPath[PATH_MAX];
         if (sl_sysPath(sPath, sizeof sPath, sCmdline) != 0) continue;
@@ -114,7 +114,7 @@ int32_t lan_splitIPv6Addr(const char* psText, char* psAddr, int32_t nAddrSize, u
         *pnPrefixLen = static_cast<uint32_t>(sl_textToInt(psSlash + 1));
         return 0;
     }
-    SL_FMT_NL(psAddr, unSize, "%s", psText);
+    SL_FMT(psAddr, unSize, "%s", psText);
     return 0;
 }
 
@@ -129,7 +129,7 @@ int32_t lan_validateIPv6Addr(const char* psText, char* psAddr, uint32_t* pnPrefi
     SL_DBG("addr[%s]:%s\n", sAddr, bValid ? "Valid" : "Invalid");
     SL_DBG("nPrefixLen[%d]:%s\n", static_cast<int>(unPrefixLen), bLenOk ? "Valid" : "Invalid");
     if (!bValid) return -1;
-    if (psAddr == nullptr || SL_FMT_NL(psAddr, kAddrSize, "%s", sAddr) != 0) return -1;
+    if (psAddr == nullptr || SL_FMT(psAddr, kAddrSize, "%s", sAddr) != 0) return -1;
     if (pnPrefixLen != nullptr) *pnPrefixLen = unPrefixLen;
     return 0;
 }

@@ -172,7 +172,7 @@ int sl_IPv6Modify(SlData* pxSldata)
         switch (p->unParamId) {
         case SL_IPV6_PRIMARY_DNS:
             sl_validateIPv6Addr(p->sParamValue, addr, nullptr);
-            SL_UCI_DELETE("dhcp", "lan", "dns");
+            SL_UCI_DELETE_AS(fn, "dhcp", "lan", "dns");
             if (!sl_copyField(fn, conf.sDNSv6Server, sizeof conf.sDNSv6Server, addr)) rc = -1;
             break;
         case SL_IPV6_SECONDARY_DNS:
@@ -181,11 +181,11 @@ int sl_IPv6Modify(SlData* pxSldata)
                 SL_LOG_AS(SL_LOG_ERROR, fn, "Primary and secondary dnsv6 servers are same");
                 break;
             }
-            SL_UCI_DELETE("dhcp", "lan", "dns");
+            SL_UCI_DELETE_AS(fn, "dhcp", "lan", "dns");
             if (!sl_copyField(fn, conf.sDNSv6Server1, sizeof conf.sDNSv6Server1, addr)) rc = -1;
             break;
         case SL_IPV6_DOMAIN:
-            SL_UCI_DELETE("dhcp", "lan", "domain");
+            SL_UCI_DELETE_AS(fn, "dhcp", "lan", "domain");
             if (!sl_copyField(fn, conf.sIPv6DomainName, sizeof conf.sIPv6DomainName, p->sParamValue)) rc = -1;
             break;
         case SL_IPV6_LAN_MODE:

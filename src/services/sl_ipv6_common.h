@@ -44,7 +44,8 @@ int sl_wanSectionFor(const char* psFunc, const char* psConnName, char* psSection
  * commits the package at once; the commit's result, -1 when no list can be made. The DEBUG lines
  * carry the caller's name and line. */
 int sl_uciDeleteFor(const char* psFunc, int nLine, const char* psConfig, const char* psSection, const char* psOption);
-#define SL_UCI_DELETE(config, section, option) sl_uciDeleteFor(__func__, __LINE__, (config), (section), (option))
+#define SL_UCI_DELETE_AS(fn, config, section, option) sl_uciDeleteFor((fn), __LINE__, (config), (section), (option))
+#define SL_UCI_DELETE(config, section, option) SL_UCI_DELETE_AS(__func__, config, section, option)
 
 /* A refusal of one parameter (psParam set) or of the whole object (psParam NULL): the error
  * reply replaces the request's list; the result of sl_WANPrepareErrorObj (-212 when the texts

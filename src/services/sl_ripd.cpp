@@ -97,7 +97,7 @@ int32_t ripd_modify(SlData* pxSldata)
     RipdConf xConf;
     memset(&xConf, 0, sizeof xConf);
     xConf.eMode = RIPD_MODE_SEND;
-    if (SL_FMT_NL(xNames.sLanIfName, sizeof xNames.sLanIfName, "%s", kLanIfName) != 0) return -1;
+    if (SL_FMT(xNames.sLanIfName, sizeof xNames.sLanIfName, "%s", kLanIfName) != 0) return -1;
     if (pxSldata == nullptr) return -1;
     // Most requests do not touch RIP: they read nothing and write nothing.
     if (!touchesRip(pxSldata->pxObjList)) return 0;
@@ -119,7 +119,7 @@ int32_t ripd_modify(SlData* pxSldata)
             }
             if (o->unObjId == SL_OBJ_RIP_IFSET && p->unParamId == SL_RIPIF_INTERFACE &&
                 strcmp(o->sObjName, kWanSetting) == 0 &&
-                SL_FMT_NL(xNames.sWanIfName, sizeof xNames.sWanIfName, "%s", p->sParamValue) != 0)
+                SL_FMT(xNames.sWanIfName, sizeof xNames.sWanIfName, "%s", p->sParamValue) != 0)
                 return -1;
         }
     }
@@ -171,8 +171,8 @@ int32_t ripd_modifyIf(SlData* pxSldata, const char* psWanIfName)
         varn_delObj(list.release(), 4, 3);
         SL_DBG("RIPD change in WAN notification: Writing to RIPD Configuration File 1- %s\n", kRipdConf);
         FILE* f = nullptr;
-        if (SL_FMT_NL(xNames.sLanIfName, sizeof xNames.sLanIfName, "%s", kLanIfName) == 0 &&
-            SL_FMT_NL(xNames.sWanIfName, sizeof xNames.sWanIfName, "%s", psWanIfName) == 0) {
+        if (SL_FMT(xNames.sLanIfName, sizeof xNames.sLanIfName, "%s", kLanIfName) == 0 &&
+            SL_FMT(xNames.sWanIfName, sizeof xNames.sWanIfName, "%s", psWanIfName) == 0) {
             f = openConf();
             if (f == nullptr) SL_ERR("RIPD init : Error opening %s file \n", kRipdConf);
         }

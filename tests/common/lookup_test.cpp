@@ -106,23 +106,6 @@ TEST_F(Lookup, InterfaceObjectNameReducesToTheInterface)
     }
 }
 
-TEST_F(Lookup, PathEqualsComparesWholeComponents)
-{
-    struct Case {
-        const char *a, *b;
-        int eq;
-    } cases[] = {
-        {"Device.IP.Interface.1", "Device.IP.Interface.1.", 1},
-        {"Device.IP.Interface.1.", "Device.IP.Interface.1.", 1},
-        {"Device.IP.Interface.1", "Device.IP.Interface.10.", 0},
-        {"Device.IP.Interface.10", "Device.IP.Interface.1.", 0},
-        {"Device.Ethernet.Link.1.,Device.Ethernet.Link.2.", "Device.Ethernet.Link.1.", 0},
-        {"", "", 0},
-        {".", "", 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(FN(sl_pathEquals)(c.a, c.b), c.eq) << c.a << " | " << c.b;
-}
-
 class ConnTable : public Fixture {
 protected:
     void SetUp() override

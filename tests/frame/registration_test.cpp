@@ -1,11 +1,19 @@
-// What the daemon reads from the library when it loads it.
-#include <cstring>
+// What the daemon reads from the library when it loads it, and the names it exports.
+#include <elf.h>
 
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "elf_symbols.h"
+#include "sl_registration.h"
 #include "so_fixture.h"
 
 namespace {
 
 using qvtest::HostFixture;
+using Names = std::set<std::string>;
 
 const char* const kSupported[] = {
     "Device", "Device.IP", "Device.IP.Interface", "Device.IP.Interface.IPv4Address", "Device.IP.Interface.IPv6Address",
@@ -65,6 +73,105 @@ TEST_F(HostFixture, OnlyTheLibrarysOwnNamesAreExported)
     for (const char* shown : {"pxSlToCall", "xCpuConf", "unlibquorvelLogLevel", "unlibquorvelLogType",
                               "sl_logConsolePrint", "sl_getConnectionInfo", "sl_network_handler"})
         EXPECT_NE(dlsym(host.handle, shown), nullptr) << shown;
+}
+
+// The export list: the names of its global part, those of its interim block apart.
+struct ExportList {
+    Names specified;
+    Names interim;
+};
+
+ExportList readExportList()
+{
+    std::ifstream in(QV_EXPORT_MAP);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    ExportList list;
+    bool global = false;
+    bool interim = false;
+    for (size_t at = 0; at < text.size();) {
+        if (text.compare(at, 2, "/*") == 0) {
+            size_t end = text.find("*/", at);
+            std::string comment = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (comment.find("INTERIM BEGIN") != std::string::npos) interim = true;
+            if (comment.find("INTERIM END") != std::string::npos) interim = false;
+            at = end == std::string::npos ? text.size() : end + 2;
+            continue;
+        }
+        size_t end = text.find_first_of(" \t\n;/{}", at);
+        if (end == at) {
+            at++;
+            continue;
+        }
+        std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end;
+        if (word == "global:") global = true;
+        else if (word == "local:") global = false;
+        else if (global) (interim ? list.interim : list.specified).insert(word);
+    }
+    return list;
+}
+
+Names definedNames(const std::string& path, qvtest::SymbolTable table, bool defaultVisibilityOnly)
+{
+    std::vector<qvtest::ElfSymbol> syms;
+    std::string err;
+    EXPECT_TRUE(qvtest::readElfSymbols(path, table, syms, err)) << err;
+    Names out;
+    for (const auto& s : syms) {
+        if (!s.defined || (s.bind != STB_GLOBAL && s.bind != STB_WEAK)) continue;
+        if (defaultVisibilityOnly && s.visibility != STV_DEFAULT) continue;
+        out.insert(s.name);
+    }
+    return out;
+}
+
+bool isRecordOrGlobal(const std::string& n)
+{
+    static const Names kRecords = {"_sl_id",     "supported",           "notify",
+                                   "pxNwSlExports", "depends",          "pxSlToCall",
+                                   "xCpuConf",   "unlibquorvelLogLevel", "unlibquorvelLogType",
+                                   "nNextCount"};
+    return kRecords.count(n) != 0;
+}
+
+TEST(Exports, ExactlyTheListedNamesLeaveTheLibrary)
+{
+    const ExportList list = readExportList();
+    ASSERT_GT(list.specified.size(), 100u) << "export list not read from " << QV_EXPORT_MAP;
+    for (const char* n : {"_sl_id", "supported", "notify", "pxNwSlExports", "depends", "pxSlToCall", "xCpuConf",
+                          "unlibquorvelLogLevel", "unlibquorvelLogType", "nNextCount", "sl_network_handler"})
+        EXPECT_EQ(list.specified.count(n), 1u) << n;
+    // Records and globals, and functions of the exported families only: no internal helper.
+    for (const std::string& n : list.specified) {
+        bool family = false;
+        for (const char* prefix : {"sl_", "dns_", "dnsmasq_", "lan_", "ripd_", "libucihelper_"})
+            family = family || n.rfind(prefix, 0) == 0;
+        EXPECT_TRUE(family || isRecordOrGlobal(n)) << n << " is no name the library exports";
+    }
+
+    // The whole dynamic symbol table: what is defined there is listed, what is listed is there.
+    // The interim journals may already be gone.
+    const Names exported = definedNames(QV_LIBRARY_PATH, qvtest::SymbolTable::kDynamic, false);
+    for (const std::string& n : exported)
+        EXPECT_TRUE(list.specified.count(n) != 0 || list.interim.count(n) != 0) << n << " is exported, not listed";
+    for (const std::string& n : list.specified) EXPECT_EQ(exported.count(n), 1u) << n << " is listed, not exported";
+}
+
+TEST(Exports, TheExportMarksOfTheSourcesAreTheList)
+{
+    // What the objects give default visibility (SL_EXPORT) is what the list exports: a name marked
+    // but not listed would be hidden without a word, one listed but not marked is not exported.
+    const ExportList list = readExportList();
+    Names marked;
+    for (const std::string& n : definedNames(QV_STATIC_LIBRARY_PATH, qvtest::SymbolTable::kFull, true))
+        // C++ template instantiations are never exported; "__" names are the compiler's (sanitizers).
+        if (n.rfind("_Z", 0) != 0 && n.rfind("__", 0) != 0) marked.insert(n);
+    for (const std::string& n : marked)
+        EXPECT_TRUE(list.specified.count(n) != 0 || list.interim.count(n) != 0)
+            << n << " is declared SL_EXPORT but not in the export list";
+    for (const std::string& n : list.specified) EXPECT_EQ(marked.count(n), 1u) << n << " is listed, not SL_EXPORT";
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ namespace qvtest {
 
 namespace {
 
+// The log profile every test runs under, unless it sets its own.
+constexpr uint16_t kCheckedLevel = 7;
+constexpr uint16_t kCheckedType = 2;
+
 // The interim journals of handlers that are not built yet; absent once they are.
 using JournalAt = const char* (*)(size_t);
 using JournalSize = size_t (*)();
@@ -134,6 +138,8 @@ void Fixture::SetUp()
     ledSeen_ = dolv_stub_journalSize();
     mirelSeen_ = mirel_stub_journalSize();
     readsSeen_ = host.dbReads.size();
+    console_.start();
+    writeLog(kCheckedLevel, kCheckedType);
 }
 
 void Fixture::TearDown()
@@ -141,6 +147,13 @@ void Fixture::TearDown()
     for (ObjList* l : lists_) varn_delObj(l, 4, 3);
     lists_.clear();
     current_ = nullptr;
+    console_.stop();
+    if (checkLog) {
+        std::vector<std::string> problems = checkMessages(console_.messages());
+        const size_t shownMax = 10;
+        for (size_t i = 0; i < problems.size() && i < shownMax; i++) ADD_FAILURE() << "console: " << problems[i];
+        if (problems.size() > shownMax) ADD_FAILURE() << "console: " << problems.size() - shownMax << " more";
+    }
     HostFixture::TearDown();
 }
 
@@ -355,7 +368,8 @@ std::string Fixture::logOf(const std::function<void()>& f, uint16_t level)
     cap.start();
     f();
     std::string text = cap.stop();
-    setLog(1, 1);
+    writeLog(kCheckedLevel, kCheckedType);
+    logAsked = false;
     return text;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "log_check.h"
 #include "so_fixture.h"
 #include "sl_cpu_conf.h"
 
@@ -53,10 +54,14 @@ struct Outcome {
 // The database read of the DNS relay's connection-event handling: both relay tables whole.
 inline bool isRelayEventRead(const std::string& read) { return read == "Device.DNS.Relay. 4; Device.DNS.Client. 4"; }
 
+// Every test runs with the library logging everything on the console (DEBUG, console type); what
+// it prints is checked at the end of the test (names and line ends, log_check.h) and shown to the
+// test only when it asks for log output (setLog(), logOf()).
 class Fixture : public HostFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    bool checkLog = true;
 
     // ---- database ----
     // Changes one value of an object already in the database.
@@ -155,6 +160,7 @@ private:
     std::vector<std::string> timeline_;
     size_t readsSeen_ = 0, ledSeen_ = 0, mirelSeen_ = 0, removalsSeen_ = 0;
     bool effectsOn_ = false;
+    ConsoleTap console_{&logAsked};
     int (*origNotify_)(SlNotifyRecord*, uint32_t) = nullptr;
     int (*origCommit_)(const char*, UciConfigList*) = nullptr;
     static inline Fixture* current_ = nullptr;

@@ -103,6 +103,12 @@ std::string HostFixture::readFile(const std::string& rel) const
 
 void HostFixture::setLog(uint16_t level, uint16_t type)
 {
+    writeLog(level, type);
+    logAsked = true;
+}
+
+void HostFixture::writeLog(uint16_t level, uint16_t type)
+{
     if (host.handle == nullptr) return;
     *reinterpret_cast<uint16_t*>(dlsym(host.handle, "unlibquorvelLogLevel")) = level;
     *reinterpret_cast<uint16_t*>(dlsym(host.handle, "unlibquorvelLogType")) = type;

@@ -36,12 +36,16 @@ protected:
     // Writes a file under the root.
     void writeFile(const std::string& rel, const std::string& content);
     std::string readFile(const std::string& rel) const;
-    // Sets the library's log level and type directly.
+    // Sets the library's log level and type directly; from then on the test sees what the library
+    // prints, as it asked.
     void setLog(uint16_t level, uint16_t type);
+    // The same without showing the test the library's output.
+    void writeLog(uint16_t level, uint16_t type);
 
     pravex::Host host;
     long liveAtStart = 0;
     bool checkLeaks = true;
+    bool logAsked = false;  // the test set a log level itself
 };
 
 }  // namespace qvtest
