@@ -121,27 +121,27 @@ struct Store {
 
 enum class LoadStatus { Ok, Missing, Failed };
 
-// Reads a package from its file and, when withPending, replays its saved changes.
+// Reads a package from its file and, when withPending, replays its saved changes (none that a
+// commit which stopped half way has put in the file already).
 LoadStatus load(const Store& st, std::string_view name, Package& out, Error& err, bool withPending = true);
 
 // The package names in the config folder, sorted.
 bool listPackages(const Store& st, std::vector<std::string>& out, Error& err);
 
-// Appends changes to the package's pending file.
+// Adds changes to the package's pending file; a save that fails leaves the file as it was.
 bool savePending(const Store& st, std::string_view name, const std::vector<Change>& changes, Error& err);
 bool readPending(const Store& st, std::string_view name, std::vector<Change>& out, Error& err);
 bool hasPending(const Store& st, std::string_view name);
 
 // Under the package's lock: reads the file, replays the pending changes (one that no longer fits
 // the file is dropped), runs edit, writes the result atomically and drops the pending file. A
-// missing file fails the commit. A failure before the rename leaves the file with its old bytes
-// and the pending changes in place; nothing is written when edit returns false.
+// missing file fails the commit; nothing is written when edit returns false. A commit that fails
+// leaves the file with its old bytes or, when it fails after the rename, with the new ones (then
+// *replaced is set: a sync of the folder or the removal of the pending changes failed). Either
+// way every pending change is applied to the file exactly once: those the file does not hold yet
+// wait for a later commit.
 bool commit(const Store& st, std::string_view name, const std::function<bool(Package&, Error&)>& edit,
-            Error& err);
-
-// Writes content to dir/name through a temporary file in dir, synced and renamed over the old
-// file; the folder is synced after the rename.
-bool writeAtomic(const std::string& dir, const std::string& name, std::string_view content, Error& err);
+            Error& err, bool* replaced = nullptr);
 
 }  // namespace qvuci
 

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "qvuci.h"
+#include "qvuci_fault.h"
 
 namespace qvuci {
 
@@ -54,8 +57,25 @@ bool readFile(const std::string& path, std::string& out, int& errnoOut)
     return true;
 }
 
+// One step of the file layer: false with errno set when it fails (or the test seam fails it).
+template <typename Call>
+bool step(fault::Step s, Call call)
+{
+    if (int e = fault::hit(s)) {
+        errno = e;
+        return false;
+    }
+    return call();
+}
+
 bool writeAll(int fd, std::string_view data)
 {
+    if (int e = fault::hit(fault::Write)) {  // a full disk: half of it made it
+        const ssize_t half = write(fd, data.data(), data.size() / 2);
+        (void)half;
+        errno = e;
+        return false;
+    }
     size_t done = 0;
     while (done < data.size()) {
         ssize_t w = write(fd, data.data() + done, data.size() - done);
@@ -81,6 +101,112 @@ bool makeDirs(const std::string& path, mode_t mode, Error& err)
     return true;
 }
 
+// Flushes a folder, so that a rename in it is on disk.
+bool syncFolder(const std::string& dir)
+{
+    return step(fault::DirSync, [&] {
+        int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0) return false;
+        bool ok = fsync(dfd) == 0;
+        int e = errno;
+        close(dfd);
+        errno = e;
+        return ok;
+    });
+}
+
+bool removeFile(const std::string& path)
+{
+    return step(fault::Remove, [&] { return unlink(path.c_str()) == 0 || errno == ENOENT; });
+}
+
+struct AtomicWrite {
+    mode_t newMode = 0644;   // of a file made afresh; a file replaced keeps its own
+    bool syncFolder = true;  // the rename is on disk before the call returns
+    bool replaced = false;   // set once the file holds the new content
+};
+
+// Writes content to dir/name through a temporary file in dir, flushed and renamed over the old
+// file. A failure before the rename leaves the old file and no temporary one.
+bool writeAtomic(const std::string& dir, const std::string& name, std::string_view content, AtomicWrite& how,
+                 Error& err)
+{
+    const std::string finalPath = dir + "/" + name;
+    std::string tmp = dir + "/." + name + ".XXXXXX";
+    int fd = -1;
+    if (!step(fault::Create, [&] { return (fd = mkostemp(tmp.data(), O_CLOEXEC)) >= 0; }))
+        return sysFail(err, "cannot create a temporary file in " + dir, errno);
+
+    // mkostemp made it 0600.
+    mode_t mode = how.newMode;
+    struct stat sb {};
+    if (stat(finalPath.c_str(), &sb) == 0) mode = sb.st_mode & 07777;
+
+    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, content) && step(fault::Sync, [&] { return fsync(fd) == 0; });
+    int e = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && !step(fault::Rename, [&] { return rename(tmp.c_str(), finalPath.c_str()) == 0; })) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        unlink(tmp.c_str());
+        return sysFail(err, "cannot write " + finalPath, e);
+    }
+    how.replaced = true;
+    if (how.syncFolder && !syncFolder(dir)) return sysFail(err, "wrote " + finalPath + " but cannot sync " + dir, errno);
+    return true;
+}
+
+// A commit that replaces a package file while changes of it are pending first records what the
+// new file holds. Should it stop after the rename and before the pending changes are dropped, the
+// record tells the two cases apart: a file that matches it holds those changes already (they must
+// never apply twice), a file that does not never got them (they still wait).
+std::string recordName(std::string_view name) { return "." + std::string(name) + ".commit"; }
+std::string recordPath(const Store& st, std::string_view name) { return st.pendingDir + "/" + recordName(name); }
+
+// The content's size and 64-bit FNV-1a digest.
+std::string recordOf(std::string_view text)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    char buf[48];
+    snprintf(buf, sizeof buf, "%016llx %zu\n", static_cast<unsigned long long>(h), text.size());
+    return buf;
+}
+
+// The record an earlier commit left, empty when there is none.
+bool readRecord(const Store& st, std::string_view name, std::string& rec, Error& err)
+{
+    int e = 0;
+    if (readFile(recordPath(st, name), rec, e)) return true;
+    rec.clear();
+    return e == ENOENT || sysFail(err, "cannot read the commit record of " + std::string(name), e);
+}
+
+// Under the lock: finishes what a commit that stopped half way left, dropping pending changes that
+// are in the file already and the record.
+bool settle(const Store& st, std::string_view name, Error& err)
+{
+    std::string rec;
+    if (!readRecord(st, name, rec, err)) return false;
+    if (rec.empty()) return true;
+    std::string text;
+    int e = 0;
+    const bool haveFile = readFile(st.packagePath(name), text, e);
+    if (!haveFile && e != ENOENT) return sysFail(err, "cannot read " + std::string(name), e);
+    if (haveFile && rec == recordOf(text) && !removeFile(st.pendingPath(name)))
+        return sysFail(err, "cannot drop the committed changes of " + std::string(name), errno);
+    if (!removeFile(recordPath(st, name))) return sysFail(err, "cannot drop the commit record of " + std::string(name), errno);
+    return true;
+}
+
 // An exclusive lock on one package, held while its file or its pending changes are rewritten.
 struct PackageLock {
     int fd = -1;
@@ -91,16 +217,20 @@ struct PackageLock {
     {
         if (fd >= 0) close(fd);  // closing releases the lock
     }
+    // Whoever takes it first finishes a commit that stopped half way.
     bool take(const Store& st, std::string_view name, Error& err)
     {
         if (!makeDirs(st.pendingDir, 0700, err)) return false;
         std::string path = st.pendingDir + "/." + std::string(name) + ".lock";
         fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0) return sysFail(err, "cannot open the lock of " + std::string(name), errno);
-        while (flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) return sysFail(err, "cannot lock " + std::string(name), errno);
-        }
-        return true;
+        const bool locked = step(fault::Lock, [&] {
+            while (flock(fd, LOCK_EX) != 0)
+                if (errno != EINTR) return false;
+            return true;
+        });
+        if (!locked) return sysFail(err, "cannot lock " + std::string(name), errno);
+        return settle(st, name, err);
     }
 };
 
@@ -140,7 +270,9 @@ LoadStatus load(const Store& st, std::string_view name, Package& out, Error& err
     }
     Package pkg;
     if (!parse(text, name, pkg, err)) return LoadStatus::Failed;
-    if (withPending) {
+    std::string rec;
+    if (withPending && !readRecord(st, name, rec, err)) return LoadStatus::Failed;
+    if (withPending && rec != recordOf(text)) {  // else the file holds them already
         std::vector<Change> changes;
         if (!readPending(st, name, changes, err)) return LoadStatus::Failed;
         for (const Change& c : changes) {
@@ -201,63 +333,28 @@ bool savePending(const Store& st, std::string_view name, const std::vector<Chang
     if (changes.empty()) return true;
     PackageLock lock;
     if (!lock.take(st, name, err)) return false;
-    std::string path = st.pendingPath(name);
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return sysFail(err, "cannot open the pending changes of " + std::string(name), errno);
-    bool ok = writeAll(fd, changeText(changes));
-    int e = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) return sysFail(err, "cannot save the changes of " + std::string(name), e);
-    return true;
-}
-
-bool writeAtomic(const std::string& dir, const std::string& name, std::string_view content, Error& err)
-{
-    std::string finalPath = dir + "/" + name;
-    std::string tmpl = dir + "/." + name + ".XXXXXX";
-    std::vector<char> tmp(tmpl.begin(), tmpl.end());
-    tmp.push_back('\0');
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return sysFail(err, "cannot create a temporary file in " + dir, errno);
-
-    // The new file keeps the old one's permissions; mkostemp made it 0600.
-    mode_t mode = 0644;
-    struct stat sb {};
-    if (stat(finalPath.c_str(), &sb) == 0) mode = sb.st_mode & 07777;
-
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, content) && fsync(fd) == 0;
-    int e = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && rename(tmp.data(), finalPath.c_str()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        unlink(tmp.data());
-        return sysFail(err, "cannot write " + finalPath, e);
-    }
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        // The rename is durable only once the folder is on disk too.
-        if (fsync(dfd) != 0) {
-            e = errno;
-            close(dfd);
-            return sysFail(err, "cannot sync " + dir, e);
-        }
-        close(dfd);
+    // Rewritten whole, never appended to: a save that fails leaves the file as it was.
+    std::string text;
+    int e = 0;
+    if (!readFile(st.pendingPath(name), text, e) && e != ENOENT)
+        return sysFail(err, "cannot read the pending changes of " + std::string(name), e);
+    text += changeText(changes);
+    // The folder is not flushed: pending changes live in memory on a gateway, and a save must
+    // never be said to have failed once its rename is done (a second try would apply it twice).
+    AtomicWrite how;
+    how.newMode = 0600;
+    how.syncFolder = false;
+    if (!writeAtomic(st.pendingDir, std::string(name), text, how, err)) {
+        err.message = "cannot save the changes of " + std::string(name) + ": " + err.message;
+        return false;
     }
     return true;
 }
 
 bool commit(const Store& st, std::string_view name, const std::function<bool(Package&, Error&)>& edit,
-            Error& err)
+            Error& err, bool* replaced)
 {
+    if (replaced != nullptr) *replaced = false;
     if (!validPackageName(name)) return badName(err);
     PackageLock lock;
     if (!lock.take(st, name, err)) return false;
@@ -267,9 +364,31 @@ bool commit(const Store& st, std::string_view name, const std::function<bool(Pac
     if (edit && !edit(pkg, err)) return false;
     std::string text;
     if (!serialize(pkg, text, err)) return false;
-    if (!writeAtomic(st.configDir, std::string(name), text, err)) return false;
-    if (unlink(st.pendingPath(name).c_str()) != 0 && errno != ENOENT)
-        return sysFail(err, "cannot drop the pending changes of " + std::string(name), errno);
+
+    const std::string pkgName(name);
+    const bool pending = hasPending(st, name);
+    if (pending) {
+        AtomicWrite record;
+        record.newMode = 0600;
+        if (!writeAtomic(st.pendingDir, recordName(name), recordOf(text), record, err)) {
+            unlink(recordPath(st, name).c_str());  // left behind it would only be settled later
+            return false;
+        }
+    }
+    AtomicWrite how;
+    const bool written = writeAtomic(st.configDir, pkgName, text, how, err);
+    if (replaced != nullptr) *replaced = how.replaced;
+    if (!written) {
+        // Before the rename the record goes; after it, it stays, so that the pending changes it
+        // covers never apply again.
+        if (pending && !how.replaced) unlink(recordPath(st, name).c_str());
+        return false;
+    }
+    if (!pending) return true;
+    if (!removeFile(st.pendingPath(name)))
+        return sysFail(err, "wrote " + pkgName + " but cannot drop its pending changes", errno);
+    if (!removeFile(recordPath(st, name)))
+        return sysFail(err, "wrote " + pkgName + " but cannot drop its commit record", errno);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qvuci.h"
+#include "qvuci_fault.h"
 
 #define UCI_API extern "C" __attribute__((visibility("default")))
 
@@ -517,9 +518,13 @@ int commitPackage(uci_context* ctx, uci_package* p, bool overwrite)
         return true;
     };
     qvuci::Error err;
-    if (!qvuci::commit(store, name, edit, err)) return err.line > 0 ? UCI_ERR_PARSE : UCI_ERR_IO;
-    st.unsaved.clear();
-    refill(p, written);
+    bool replaced = false;
+    const bool ok = qvuci::commit(store, name, edit, err, &replaced);
+    if (replaced) {  // the file holds this context's changes: they must not apply again
+        st.unsaved.clear();
+        refill(p, written);
+    }
+    if (!ok) return err.line > 0 ? UCI_ERR_PARSE : UCI_ERR_IO;
     return UCI_OK;
 }
 
@@ -627,4 +632,19 @@ UCI_API int uci_list_configs(uci_context* ctx, char*** list)
         *list = block;
         return UCI_OK;
     });
+}
+
+// The test seam of this library's own copy of the file layer.
+extern "C" __attribute__((visibility("default"))) void qvuci_fault_arm(int step, unsigned nth, int action, int error)
+{
+    if (step < 0 || step >= qvuci::fault::kSteps || action < qvuci::fault::Count || action > qvuci::fault::Crash) {
+        qvuci::fault::disarm();
+        return;
+    }
+    qvuci::fault::arm(static_cast<qvuci::fault::Step>(step), nth, static_cast<qvuci::fault::Action>(action), error);
+}
+
+extern "C" __attribute__((visibility("default"))) unsigned qvuci_fault_calls(int step)
+{
+    return step < 0 || step >= qvuci::fault::kSteps ? 0 : qvuci::fault::calls(static_cast<qvuci::fault::Step>(step));
 }

@@ -188,13 +188,19 @@ int libucihelper_UCICommit(const char* psPackage)
         if (uci_list_configs(ctx.p, &names) != UCI_OK) {
             SL_ERR("UCI not in order.\n");
         } else {
+            bool committed = false, failed = false;
             for (char** n = names; *n != nullptr; n++) {
                 std::string name(*n);
                 struct uci_ptr ptr;
                 if (uci_lookup_ptr(ctx.p, &ptr, name.data(), true) != UCI_OK) continue;
-                if (uci_commit(ctx.p, &ptr.p, false) == UCI_OK) rc = 0;
+                if (uci_commit(ctx.p, &ptr.p, false) == UCI_OK)
+                    committed = true;
+                else
+                    failed = true;
                 uci_unload(ctx.p, ptr.p);
             }
+            // A package whose changes could not be written is never hidden behind the others.
+            if (committed && !failed) rc = 0;
         }
         free(names);
     }

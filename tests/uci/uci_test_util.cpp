@@ -33,10 +33,11 @@ void sink(int, const char* fmt, va_list ap)
 
 }  // namespace
 
-TempRoot::TempRoot()
+TempRoot::TempRoot(const std::string& base)
 {
     const char* tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qvuci.XXXXXX";
+    const std::string dir = !base.empty() ? base : tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    std::string tmpl = dir + "/qvuci.XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -73,6 +74,13 @@ std::vector<std::string> TempRoot::list(const std::string& relDir) const
     closedir(d);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::string memoryBase()
+{
+    struct stat sb {};
+    if (stat("/dev/shm", &sb) == 0 && S_ISDIR(sb.st_mode) && access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return "";
 }
 
 std::string readFile(const std::string& path)

@@ -9,9 +9,10 @@
 
 namespace uci_test {
 
-// A temporary root with etc/config, named by QUORVEL_SYSROOT while it lives.
+// A temporary root with etc/config, named by QUORVEL_SYSROOT while it lives; below base when one
+// is given, else below TMPDIR or /tmp.
 struct TempRoot {
-    TempRoot();
+    explicit TempRoot(const std::string& base = "");
     ~TempRoot();
     TempRoot(const TempRoot&) = delete;
     TempRoot& operator=(const TempRoot&) = delete;
@@ -23,6 +24,9 @@ struct TempRoot {
     std::vector<std::string> list(const std::string& relDir) const;  // names, sorted
     qvuci::Store store() const { return qvuci::Store::forRoot(path); }
 };
+
+// A folder in memory for roots of tests that sync many files (/dev/shm), or "" when there is none.
+std::string memoryBase();
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

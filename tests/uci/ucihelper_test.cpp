@@ -339,6 +339,21 @@ TEST_F(UciHelper, AFailedCommitLeavesTheFileAndKeepsThePendingChanges)
     EXPECT_FALSE(root.exists("tmp/.uci/network"));
 }
 
+// Every other package commits (dhcp has nothing to write), and still the failure is told.
+TEST_F(UciHelper, CommitOfAllReportsAPackageItCouldNotCommit)
+{
+    ASSERT_EQ(libucihelper_UCISet("network.lan.proto=dhcp"), 0);
+    {
+        NoFileGrowth full;
+        EXPECT_EQ(libucihelper_UCICommit("all"), -1);
+    }
+    EXPECT_TRUE(log.contains("UCI Commit failed\n"));
+    EXPECT_EQ(root.read("etc/config/network"), kNetwork);
+    EXPECT_EQ(get("network.lan.proto"), "dhcp");
+    EXPECT_EQ(libucihelper_UCICommit("all"), 0);
+    EXPECT_NE(root.read("etc/config/network").find("\toption proto 'dhcp'\n"), std::string::npos);
+}
+
 TEST_F(UciHelper, AChangeThatCanNeverApplyHoldsNoOtherBack)
 {
     ASSERT_EQ(libucihelper_UCISet("network.wan.mtu=1400"), 0);
