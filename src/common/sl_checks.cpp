@@ -12,6 +12,7 @@
 #include "sl_ids.h"
 #include "sl_lists.h"
 #include "sl_log.h"
+#include "sl_lookup.h"
 #include "sl_tocall.h"
 #include "sl_uci.h"
 
@@ -47,21 +48,10 @@ ParamList* paramByName(ObjList* obj, const char* name)
     return found;
 }
 
-// The IPv4 address object of an interface: the first one after it and before the next interface.
-ObjList* ipv4ObjectOf(ObjList* head, ObjList* iface)
-{
-    for (VarnLink* l = iface->xLink.pxNext; l != &head->xLink; l = l->pxNext) {
-        ObjList* o = VARN_OBJ_OF(l);
-        if (o->unObjId == SL_OBJ_IP_IFACE) break;
-        if (o->unObjId == SL_OBJ_IPV4ADDR) return o;
-    }
-    return nullptr;
-}
-
 // Address and mask of one interface; false when it has no IPv4 address object.
 bool readAddrSubnet(ObjList* head, ObjList* iface, const char* ifName, char* addr, char* mask)
 {
-    ObjList* v4 = ipv4ObjectOf(head, iface);
+    ObjList* v4 = sl_ipv4ObjectOf(head, iface);
     if (v4 == nullptr) {
         SL_LOG_AS(SL_LOG_DEBUG, kReaderName, "Conn %s doesn't have any IPv4Address Object.\n", ifName);
         return false;
