@@ -62,7 +62,7 @@ void sl_updateStats(const char* psIfname, const char* psStatsObjName, ObjList* p
         case 4: wide = &xStats.ullRxPackets; break;
         case 5: narrow = &xStats.unTxErrors; break;
         case 6: narrow = &xStats.unRxErrors; break;
-        case 12: narrow = &xStats.unRxDropped; break;
+        case 12: narrow = &xStats.unRxMulticast; break;
         default: return true;
         }
         memset(p->sParamValue, 0, sizeof p->sParamValue);

@@ -54,7 +54,7 @@ public:
             db(kKinds[k].parent, {{"Name", kKinds[k].ifname}});
             json += std::string(k ? "," : "") + "\"" + kKinds[k].ifname + "\": {\"txBytes\": " + v[0] +
                     ", \"rxBytes\": " + v[1] + ", \"txPackets\": " + v[2] + ", \"rxPackets\": " + v[3] +
-                    ", \"txErrors\": " + v[4] + ", \"rxErrors\": " + v[5] + ", \"rxDropped\": " + v[11] + "}";
+                    ", \"txErrors\": " + v[4] + ", \"rxErrors\": " + v[5] + ", \"rxMulticast\": " + v[11] + "}";
         }
         ASSERT_EQ(mirel_stub_configure((json + "}}").c_str()), 0);
     }
