@@ -21,8 +21,11 @@ class IpaddrAdd : public Gateway {};
 TEST_F(IpaddrAdd, DhcpDefaultWan)
 {
     const std::string before = network();
-    qvtest::Outcome o = add(kDhcpUp);
+    qvtest::Outcome o;
+    std::string log = logOf([&] { o = add(kDhcpUp); }, 6);
     EXPECT_EQ(o.result, 0);
+    EXPECT_TRUE(has(log, "libquorvel{sl_handleIfaceIpaddrAdd, ")) << log;
+    EXPECT_TRUE(has(log, "Processing NOTIFY_NETIFD_IPADDRESS_ADD ...")) << log;
     EXPECT_EQ(timeline(), (Lines{"dns 73", "notify 73", "led on eth1", "notify 2"}));
     Params up = kDhcpUp;
     up.insert(up.end(), {{"family", "IPv4"},
@@ -87,23 +90,29 @@ TEST_F(IpaddrAdd, StaticWan)
     EXPECT_EQ(paramsOf(0).back(), (std::pair<std::string, std::string>{"defconn", "1"}));
 }
 
-// A PPP connection: the PPP interface is connected, its current MRU read from the device's mtu file.
+// A PPP connection (PPPoE or PPPoA): the PPP interface is connected, its current MRU read from the
+// device's mtu file.
 TEST_F(IpaddrAdd, PppConnection)
 {
-    writeFile("sys/class/net/pppoe-wan2/mtu", "1492\n");
-    qvtest::Outcome o = add({{"conn_ifname", "pppoe-wan2"}, {"connname", "wan2"}, {"ipaddr", "203.0.113.5"},
-                             {"prefix", "32"}, {"nexthop", "203.0.113.1"}});
-    EXPECT_EQ(o.result, 0);
-    EXPECT_EQ(lines(o.reply),
-              (Lines{"4 Device.IP.Interface.3.: Name=pppoe-wan2 Status=Up",
-                     "4 Device.IP.Interface.3.IPv4Address.1.: Status=Enabled IPAddress=203.0.113.5 "
-                     "SubnetMask=255.255.255.255",
-                     "4 Device.Routing.Router.1.IPv4Forwarding.2.: Status=Enabled GatewayIPAddress=203.0.113.1 "
-                     "Origin=X_KOMBEX_COM_PPPoE",
-                     "4 Device.PPP.Interface.1: Status=Up ConnectionStatus=Connected CurrentMRUSize=1492"}));
-    EXPECT_EQ(at(paramsOf(0), "addrtype"), "PPPoE");
-    EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{73}));  // not the default WAN
-    EXPECT_EQ(dbValue("Device.PPP.Interface.1.", "CurrentMRUSize"), "1492");
+    for (const char* type : {"X_KOMBEX_COM_PPPoE", "X_KOMBEX_COM_PPPoA"}) {
+        SCOPED_TRACE(type);
+        fresh();
+        set("Device.IP.Interface.3.IPv4Address.1.", "AddressingType", type);
+        writeFile("sys/class/net/pppoe-wan2/mtu", "1492\n");
+        qvtest::Outcome o = add({{"conn_ifname", "pppoe-wan2"}, {"connname", "wan2"}, {"ipaddr", "203.0.113.5"},
+                                 {"prefix", "32"}, {"nexthop", "203.0.113.1"}});
+        EXPECT_EQ(o.result, 0);
+        EXPECT_EQ(lines(o.reply),
+                  (Lines{"4 Device.IP.Interface.3.: Name=pppoe-wan2 Status=Up",
+                         "4 Device.IP.Interface.3.IPv4Address.1.: Status=Enabled IPAddress=203.0.113.5 "
+                         "SubnetMask=255.255.255.255",
+                         "4 Device.Routing.Router.1.IPv4Forwarding.2.: Status=Enabled GatewayIPAddress=203.0.113.1 "
+                         "Origin=" + std::string(type),
+                         "4 Device.PPP.Interface.1: Status=Up ConnectionStatus=Connected CurrentMRUSize=1492"}));
+        EXPECT_EQ(at(paramsOf(0), "addrtype"), type + 13);
+        EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{73}));  // not the default WAN
+        EXPECT_EQ(dbValue("Device.PPP.Interface.1.", "CurrentMRUSize"), "1492");
+    }
 }
 
 // The PPP interface's values fail without a readable mtu file, and without a PPP interface of
@@ -161,6 +170,13 @@ TEST_F(IpaddrAdd, NotificationsByConnection)
          },
          "eth1", {100}, {"notify 100"}},
         {"default LAN", [](Gateway&) {}, "br-lan", {0, 136}, {"dns 0", "notify 0", "notify 136"}},
+        {"loopback",
+         [](Gateway& g) {
+             g.set("Device.X_KOMBEX_COM_NwHardware.", "LANConnectionNumberOfEntries", "2");
+             g.lanConn(2, "lo", "loopback");
+             g.set("Device.IP.Interface.2.", "Name", "lo");
+         },
+         "lo", {95}, {"notify 95"}},
         {"default LAN, no WAN connections",
          [](Gateway& g) { g.set("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries", "0"); }, "br-lan",
          {0, 136}, {"dns 0", "notify 0", "notify 136"}},

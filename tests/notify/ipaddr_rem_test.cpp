@@ -20,8 +20,11 @@ const Params kWanDown = {{"conn_ifname", "eth1"}, {"connname", "wan1"}};
 TEST_F(IpaddrRem, DhcpDefaultWan)
 {
     const std::string before = network();
-    qvtest::Outcome o = rem(kWanDown);
+    qvtest::Outcome o;
+    std::string log = logOf([&] { o = rem(kWanDown); }, 6);
     EXPECT_EQ(o.result, 0);
+    EXPECT_TRUE(has(log, "libquorvel{sl_handleIfaceIpaddrRem, ")) << log;
+    EXPECT_TRUE(has(log, "Processing NOTIFY_NETIFD_IPADDRESS_DEL ...")) << log;
     EXPECT_EQ(timeline(), (Lines{"dns 74", "notify 74", "led off", "notify 3"}));
     const Params down = {{"connname", "wan1"},
                          {"conn_ifname", "eth1"},
@@ -62,6 +65,17 @@ TEST_F(IpaddrRem, ByConnection)
           "4 Device.Routing.Router.1.IPv4Forwarding.1.: Status=Disabled"}},
         {"other WAN",
          [](Gateway& g) { g.set("Device.IP.Interface.2.", "X_KOMBEX_COM_DefaultGateway", "false"); },
+         kWanDown,
+         {"dns 74", "notify 74"},
+         {"4 Device.IP.Interface.2.: Status=Down",
+          "4 Device.IP.Interface.2.IPv4Address.1.: Status=Disabled IPAddress= SubnetMask=",
+          "4 Device.Routing.Router.1.IPv4Forwarding.1.: GatewayIPAddress= Status=Disabled",
+          "4 Device.DHCPv4.Client.1.: Status=Disabled"}},
+        {"another WAN is the default",
+         [](Gateway& g) {
+             g.set("Device.IP.Interface.2.", "X_KOMBEX_COM_DefaultGateway", "false");
+             g.set("Device.IP.Interface.3.", "X_KOMBEX_COM_DefaultGateway", "true");
+         },
          kWanDown,
          {"dns 74", "notify 74"},
          {"4 Device.IP.Interface.2.: Status=Down",
