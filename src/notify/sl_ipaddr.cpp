@@ -40,10 +40,10 @@ struct IpIface {
     bool unnamed = false;  // the object has no name
 };
 
-void copyValue(char (&out)[kText], const char* value)
+// Parameter values hold at most 127 characters: the copy always fits.
+void copyValue(const char* func, char (&out)[kText], const char* value)
 {
-    // Parameter values hold at most 127 characters.
-    snprintf(out, sizeof out, "%s", value != nullptr ? value : "");
+    SL_FMT_AS(func, out, sizeof out, "%s", value != nullptr ? value : "");
 }
 
 // The number of IP interfaces of a Device.IP. read.
@@ -55,7 +55,7 @@ long ifaceCount(ObjList* ip)
 }
 
 // The IP interface whose Name is ifname among the first count interfaces; the last one wins.
-bool findIface(ObjList* ip, long count, const char* ifname, IpIface& out)
+bool findIface(const char* func, ObjList* ip, long count, const char* ifname, IpIface& out)
 {
     bool found = false;
     sl_forEachInstance(ip, SL_OBJ_IP_IFACE, count, [&](ObjList* o, uint32_t i) {
@@ -65,12 +65,12 @@ bool findIface(ObjList* ip, long count, const char* ifname, IpIface& out)
         ObjList* node = nullptr;
         if (sl_getObjPtr(ip, SL_OBJ_IP_IFACE, i, f.mapping, &node) != 0) f.mapping[0] = '\0';
         f.unnamed = o->sObjName[0] == '\0';
-        copyValue(f.lower, sl_findParamValue(o, SL_IPIF_LOWERLAYERS));
-        copyValue(f.defaultGw, sl_findParamValue(o, SL_IPIF_DEFAULTGW));
+        copyValue(func, f.lower, sl_findParamValue(o, SL_IPIF_LOWERLAYERS));
+        copyValue(func, f.defaultGw, sl_findParamValue(o, SL_IPIF_DEFAULTGW));
         ObjList* v4 = sl_ipv4ObjectOf(ip, o);
-        copyValue(f.addrType, sl_findParamValue(v4, SL_IPV4_ADDRTYPE));
-        copyValue(f.ipAddr, sl_findParamValue(v4, SL_IPV4_ADDRESS));
-        copyValue(f.mask, sl_findParamValue(v4, SL_IPV4_MASK));
+        copyValue(func, f.addrType, sl_findParamValue(v4, SL_IPV4_ADDRTYPE));
+        copyValue(func, f.ipAddr, sl_findParamValue(v4, SL_IPV4_ADDRESS));
+        copyValue(func, f.mask, sl_findParamValue(v4, SL_IPV4_MASK));
         out = f;
         found = true;
         return true;
@@ -110,7 +110,7 @@ bool findEventIface(const char* func, bool bAdd, Event& ev)
             SL_LOG_AS(SL_LOG_ERROR, func, "Invalid value of IP InterfaceNumberOfEntries [%d]", (int)count);
         return false;
     }
-    if (!findIface(ip.p, count, ev.ifname, ev.iface) || ev.iface.mapping[0] == '\0') {
+    if (!findIface(func, ip.p, count, ev.ifname, ev.iface) || ev.iface.mapping[0] == '\0') {
         SL_LOG_AS(SL_LOG_ERROR, func, "conn_ifname not found in Device.IP. Object");
         return false;
     }
@@ -254,7 +254,7 @@ int recordIPv4Up(const char* func, SlData* sd, const IpIface& iface, const char*
         if (dns1[0] != '\0' && dns2[0] != '\0') {
             if (SL_FMT_AS(func, servers, sizeof servers, "%s,%s", dns1, dns2) != 0) return -1;
         } else {
-            snprintf(servers, sizeof servers, "%s", dns1[0] != '\0' ? dns1 : dns2);
+            if (SL_FMT_AS(func, servers, sizeof servers, "%s", dns1[0] != '\0' ? dns1 : dns2) != 0) return -1;
         }
         return setValue(func, client, "DNSServers", servers) ? 0 : -1;
     }
@@ -303,7 +303,10 @@ int recordIPv6Up(const char* func, SlData* sd, const IpIface& iface, const char*
             if (!setValue(func, staticAddr, "Status", "Enabled")) rc = -1;
         } else {
             char list[kText];
-            snprintf(list, sizeof list, "%s", p->sParamValue);
+            if (SL_FMT_AS(func, list, sizeof list, "%s", p->sParamValue) != 0) {
+                rc = -1;
+                return false;
+            }
             char* save = nullptr;
             for (char* a = strtok_r(list, ",", &save); a != nullptr && rc == 0; a = strtok_r(nullptr, ",", &save)) {
                 ObjList* o = addObj(func, sd, table, VARN_OBJ_ADD);
@@ -350,7 +353,7 @@ void sl_getAddrFamily(const char* psName, char* psOut)
 {
     if (psOut == nullptr) return;
     const char* name = psName != nullptr ? psName : "";
-    snprintf(psOut, kText, "%s", strstr(name, "v6") != nullptr || strstr(name, "_6") != nullptr ? "IPv6" : "IPv4");
+    SL_COPY(psOut, kText, strstr(name, "v6") != nullptr || strstr(name, "_6") != nullptr ? "IPv6" : "IPv4");
 }
 
 int sl_getConnectionGroup(const char* psConnIfname, uint8_t* pbGroup)

@@ -1,6 +1,5 @@
 // IPv6 prefixes delegated to or learnt by a connection: one IPv6Prefix object per prefix of its
 // IP interface, added the first time and updated afterwards.
-#include <stdio.h>
 #include <string.h>
 
 #include "sl_format.h"
@@ -66,8 +65,9 @@ extern "C" int sl_handleIPv6PrefixUpdate(SlData* pxSldata)
                 SL_LOG_AS(SL_LOG_DEBUG, kFn, "sConnIfname:|%s| pxParam->sParamValue:|%s|", ifname, name);
                 if (strcmp(name, ifname) != 0) return true;
                 size_t len = strlen(o->sObjName);
-                if (len > 0 && len < kText - 1)
-                    snprintf(ifaceObj, sizeof ifaceObj, "%s%s", o->sObjName, o->sObjName[len - 1] == '.' ? "" : ".");
+                if (len > 0)
+                    SL_FMT_AS(kFn, ifaceObj, sizeof ifaceObj, "%s%s", o->sObjName,
+                              o->sObjName[len - 1] == '.' ? "" : ".");
                 return false;
             });
     }
