@@ -213,7 +213,7 @@ TEST_F(IpaddrAdd, BridgedWanVlan)
 // Refused before anything is announced or recorded.
 TEST_F(IpaddrAdd, Refusals)
 {
-    expectRefusals(FN(sl_handleIfaceIpaddrAdd), 70, {
+    expectRefusals("sl_handleIfaceIpaddrAdd", 70, {
         {"no conn_ifname", [](Gateway&) {}, {{"connname", "wan1"}},
          "conn_ifname: is not found in Notification ParamList !!!!!"},
         {"unknown connection", [](Gateway&) {}, {{"conn_ifname", "eth9"}},

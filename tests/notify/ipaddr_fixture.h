@@ -83,14 +83,16 @@ public:
         Params params;
         const char* log;
     };
-    void expectRefusals(int (*handler)(SlData*), uint32_t id, const std::vector<Refusal>& cases)
+    // The handler is looked up by name in each case's fresh library: a new load may place it
+    // elsewhere.
+    void expectRefusals(const char* handler, uint32_t id, const std::vector<Refusal>& cases)
     {
         for (const Refusal& c : cases) {
             SCOPED_TRACE(c.name);
             fresh();
             c.setup(*this);
             qvtest::Outcome o;
-            std::string log = logOf([&] { o = event(handler, id, c.params); }, 7);
+            std::string log = logOf([&] { o = event(sym<int(SlData*)>(handler), id, c.params); }, 7);
             EXPECT_EQ(o.result, -1);
             EXPECT_NE(log.find(c.log), std::string::npos) << log;
             EXPECT_TRUE(o.reply.empty());

@@ -150,7 +150,7 @@ TEST_F(IpaddrRem, DsliteTunnelStops)
 // Refused before anything is announced or recorded.
 TEST_F(IpaddrRem, Refusals)
 {
-    expectRefusals(FN(sl_handleIfaceIpaddrRem), 72, {
+    expectRefusals("sl_handleIfaceIpaddrRem", 72, {
         {"no conn_ifname", [](Gateway&) {}, {{"connname", "wan1"}, {"device", "eth1"}},
          "conn_ifname: is not found in Notification ParamList !!!!!"},
         {"unknown connection", [](Gateway&) {}, {{"conn_ifname", "eth9"}, {"connname", "wan9"}},
