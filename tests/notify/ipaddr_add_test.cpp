@@ -245,6 +245,20 @@ TEST_F(IpaddrAdd, LastInterfaceOfTheNameWins)
     EXPECT_EQ(qvtest::value(o.reply, "Device.IP.Interface.3.IPv4Address.1.", "Status"), "Enabled");
 }
 
+// An interface without an IPv4 address object has no addressing type: the address object of the
+// interface after it is not its own.
+TEST_F(IpaddrAdd, AddressObjectOfTheInterfaceItself)
+{
+    set("Device.IP.", "InterfaceNumberOfEntries", "5");
+    ipIface(4, "eth1", "Device.Ethernet.Link.2.");
+    ipIface(5, "pppoe-wan5", "Device.PPP.Interface.1.", "true", {{"AddressingType", "X_KOMBEX_COM_PPPoE"}});
+    qvtest::Outcome o = add({{"conn_ifname", "eth1"}, {"connname", "wan1"}, {"ipaddr", "192.0.2.30"}});
+    EXPECT_EQ(o.result, 0);
+    EXPECT_EQ(at(paramsOf(0), "addrtype"), "");
+    EXPECT_EQ(lines(o.reply), (Lines{"4 Device.IP.Interface.4.: Name=eth1 Status=Up",
+                                     "4 Device.IP.Interface.4.IPv4Address.1.: Status=Enabled IPAddress=192.0.2.30"}));
+}
+
 TEST_F(IpaddrAdd, FamilyByTheNetifdName)
 {
     struct Case {

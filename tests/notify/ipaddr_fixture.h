@@ -18,6 +18,7 @@ using qvtest::Params;
 
 class Gateway : public qvtest::Fixture {
 public:
+    using qvtest::Fixture::ipIface;
     using qvtest::Fixture::lanConn;
     using qvtest::Fixture::set;
     using qvtest::HostFixture::db;
