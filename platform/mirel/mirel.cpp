@@ -151,7 +151,7 @@ void readStats(const json& s, Script& st)
     for (auto it = s.begin(); it != s.end(); ++it) {
         const json& c = it.value();
         checkKeys(c, "stats entry", {"rxPackets", "txPackets", "rxBytes", "txBytes", "rxErrors", "txErrors",
-                                     "rxDropped"});
+                                     "rxMulticast"});
         auto u64 = [&](const char* k) -> uint64_t {
             if (!c.contains(k)) return 0;
             if (!c.at(k).is_number_unsigned()) throw ConfigError{std::string(k) + " must be a counter"};
@@ -170,7 +170,7 @@ void readStats(const json& s, Script& st)
         rec.ullTxBytes = u64("txBytes");
         rec.unRxErrors = u32("rxErrors");
         rec.unTxErrors = u32("txErrors");
-        rec.unRxDropped = u32("rxDropped");
+        rec.unRxMulticast = u32("rxMulticast");
         st.stats[it.key()] = rec;
     }
 }

@@ -29,23 +29,27 @@ MIREL_STATIC_ASSERT(offsetof(MirelProcdSpawn, sCommand) == 2084, "MirelProcdSpaw
 MIREL_STATIC_ASSERT(offsetof(MirelProcdSpawn, sName) == 4132, "MirelProcdSpawn.sName");
 MIREL_STATIC_ASSERT(sizeof(MirelProcdSpawn) == 7204, "MirelProcdSpawn size");
 
-/* Interface counters; only the fields named here are filled. */
+/* Interface counters (136 bytes); only the fields named here are filled. The field at 72 is what
+ * the statistics objects show as MulticastPacketsReceived. */
 typedef struct MirelIfStats {
     uint8_t aucReserved0[24];
-    uint64_t ullRxPackets; /* 24 */
-    uint64_t ullTxPackets; /* 32 */
-    uint64_t ullRxBytes;   /* 40 */
-    uint64_t ullTxBytes;   /* 48 */
-    uint32_t unRxErrors;   /* 56 */
-    uint32_t unTxErrors;   /* 60 */
+    uint64_t ullRxPackets;  /* 24 */
+    uint64_t ullTxPackets;  /* 32 */
+    uint64_t ullRxBytes;    /* 40 */
+    uint64_t ullTxBytes;    /* 48 */
+    uint32_t unRxErrors;    /* 56 */
+    uint32_t unTxErrors;    /* 60 */
     uint8_t aucReserved64[8];
-    uint32_t unRxDropped;  /* 72 */
+    uint32_t unRxMulticast; /* 72 */
     uint8_t aucReserved76[60];
 } MirelIfStats;
 MIREL_STATIC_ASSERT(offsetof(MirelIfStats, ullRxPackets) == 24, "MirelIfStats 24");
+MIREL_STATIC_ASSERT(offsetof(MirelIfStats, ullTxPackets) == 32, "MirelIfStats 32");
+MIREL_STATIC_ASSERT(offsetof(MirelIfStats, ullRxBytes) == 40, "MirelIfStats 40");
 MIREL_STATIC_ASSERT(offsetof(MirelIfStats, ullTxBytes) == 48, "MirelIfStats 48");
+MIREL_STATIC_ASSERT(offsetof(MirelIfStats, unRxErrors) == 56, "MirelIfStats 56");
 MIREL_STATIC_ASSERT(offsetof(MirelIfStats, unTxErrors) == 60, "MirelIfStats 60");
-MIREL_STATIC_ASSERT(offsetof(MirelIfStats, unRxDropped) == 72, "MirelIfStats 72");
+MIREL_STATIC_ASSERT(offsetof(MirelIfStats, unRxMulticast) == 72, "MirelIfStats 72");
 MIREL_STATIC_ASSERT(sizeof(MirelIfStats) == 136, "MirelIfStats size");
 
 /* 0 when the command could be run (its exit status stored), non-zero otherwise. Only waiting
@@ -95,7 +99,7 @@ MIREL_API int mirel_ifconfigStats(const char* psIfname, MirelIfStats* pxStats);
  *       NN from 01 to "size" (1..255, default 255). "dry": no new addresses are handed out;
  *       names that hold one keep it.
  *   "stats": {"eth1": {"rxPackets": 1, "txPackets": 2, "rxBytes": 3, "txBytes": 4,
- *                      "rxErrors": 5, "txErrors": 6, "rxDropped": 7}, ...}
+ *                      "rxErrors": 5, "txErrors": 6, "rxMulticast": 7}, ...}
  *       Counters mirel_ifconfigStats fills (missing ones 0); -1 for interfaces not listed.
  *
  * A call the real system API would not serve as asked (mirel_spawn without its wait flag 1, a

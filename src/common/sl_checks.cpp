@@ -12,6 +12,7 @@
 #include "sl_ids.h"
 #include "sl_lists.h"
 #include "sl_log.h"
+#include "sl_lookup.h"
 #include "sl_tocall.h"
 #include "sl_uci.h"
 
@@ -45,18 +46,6 @@ ParamList* paramByName(ObjList* obj, const char* name)
     return found;
 }
 
-// The IPv4 address object of an interface: the first one after it and before the next interface.
-ObjList* ipv4ObjectOf(ObjList* head, ObjList* iface)
-{
-    for (VarnLink* l = iface->xLink.pxNext; l != &head->xLink; l = l->pxNext) {
-        ObjList* o = VARN_OBJ_OF(l);
-        sl_boundObjName(o);
-        if (o->unObjId == SL_OBJ_IP_IFACE) break;
-        if (o->unObjId == SL_OBJ_IPV4ADDR) return o;
-    }
-    return nullptr;
-}
-
 // Reads a whole subtree into a fresh list; the host's result.
 int fetchInto(ObjList* list, const char* path)
 {
@@ -71,7 +60,7 @@ extern "C" {
 // when it has no IPv4 address object.
 int sl_getIPAddrSubnet(ObjList* pxList, ObjList* pxIface, const char* psIfname, char* psAddr, char* psMask)
 {
-    ObjList* v4 = ipv4ObjectOf(pxList, pxIface);
+    ObjList* v4 = sl_ipv4ObjectOf(pxList, pxIface);
     if (v4 == nullptr) {
         SL_DBG("Conn %s doesn't have any IPv4Address Object.\n", psIfname);
         return -1;

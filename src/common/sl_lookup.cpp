@@ -472,4 +472,16 @@ int sl_getMappingIPObjName(const char* psIfname, char* psOut)
     return rc;
 }
 
+ObjList* sl_ipv4ObjectOf(ObjList* pxHead, ObjList* pxIface)
+{
+    if (pxHead == nullptr || pxIface == nullptr) return nullptr;
+    for (VarnLink* l = pxIface->xLink.pxNext; l != &pxHead->xLink; l = l->pxNext) {
+        ObjList* o = VARN_OBJ_OF(l);
+        sl_boundObjName(o);
+        if (o->unObjId == SL_OBJ_IP_IFACE) break;
+        if (o->unObjId == SL_OBJ_IPV4ADDR) return o;
+    }
+    return nullptr;
+}
+
 }  // extern "C"

@@ -51,6 +51,10 @@ SL_EXPORT int sl_getMapObjFromIPv4Forwarding(const char* psSrcObjName, char* psO
 /* The IP interface whose Name is psIfname. */
 SL_EXPORT int sl_getMappingIPObjName(const char* psIfname, char* psOut);
 
+/* The IPv4 address object of an IP interface object in a Device.IP. list: the first one after it
+ * and before the next interface; NULL when it has none. Not exported. */
+ObjList* sl_ipv4ObjectOf(ObjList* pxHead, ObjList* pxIface);
+
 #ifdef __cplusplus
 }
 #endif

@@ -122,8 +122,6 @@ int sl_getConnIfFromConnName(const char* psValue, const char* psGroupType, char*
     return sl_getConnectionInfo(nullptr, psValue, SL_OBJ_WANCONN, SL_WANCONN_NAME, SL_WANCONN_CONNIFNAME, psOut);
 }
 
-int sl_handleNetworkUninit(SlData*) { return 0; }
-
 void sl_network_handler(SlToCall* pxToCall, SlData* pxSldata)
 {
     pxSlToCall = pxToCall;

@@ -7,7 +7,7 @@
 #include "sl_ifacereg.h"
 #include "sl_log.h"
 #include "sl_notify_pending.h"
-#include "sl_notify_placeholders.h"
+#include "sl_ipaddr.h"
 #include "sl_routes.h"
 
 namespace {

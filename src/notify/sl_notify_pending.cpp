@@ -19,11 +19,9 @@ ParamList* paramsOf(SlData* pxSldata) { return pxSldata != nullptr ? pxSldata->p
 
 extern "C" {
 
-int32_t sl_handleIfaceIpaddrAdd(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
 
 int32_t sl_handleAutoWANDiagnostics(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
 
-int32_t sl_handleIPv6PrefixUpdate(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
 
 int32_t sl_handleMWANInfo(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
 

@@ -13,6 +13,13 @@ namespace {
 
 using Events = std::vector<std::string>;
 
+// The address removal of a WAN DHCP connection as the system hears of it: its down notification.
+std::string down(const char* connName, const char* ifname, const char* mode = "ETH")
+{
+    return std::string("notify 74 connname=") + connName + " conn_ifname=" + ifname + " conntype=" + mode +
+           " mappingobj=Device.IP.Interface.1. addrtype=DHCP defconn=0 family=IPv4 ipaddr= subnetmask=";
+}
+
 struct StaleCase {
     const char* name;
     std::function<void(class Stale&)> build;
@@ -67,6 +74,10 @@ TEST_P(Stale, TakenDownInOrder)
     syncEffects();
     EXPECT_EQ(effects, c.events);
     EXPECT_EQ(qvtest::value(r, "Device.IP.Interface.1.", "Enable"), c.enable);
+    // The removal's reply records the connection down; a refused one records nothing.
+    const bool removed = !c.events.empty();
+    EXPECT_EQ(qvtest::value(r, "Device.IP.Interface.1.", "Status"), removed ? "Down" : "<absent>");
+    EXPECT_EQ(qvtest::value(r, "Device.IP.Interface.1.IPv4Address.1.", "Status"), removed ? "Disabled" : "<absent>");
     for (const auto& e : effects) {
         if (e.rfind("mac: remove", 0) == 0) {
             EXPECT_EQ(e.find(" none"), std::string::npos) << e;
@@ -86,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.conn("eth1", "wan1", "eth1", kDhcp);
                   },
                   "eth1",
-                  {"notify 89 conn_ifname=eth1", "removal connname=wan1,conn_ifname=eth1,device=eth1",
+                  {"notify 89 conn_ifname=eth1", down("wan1", "eth1"),
                    "commit network: [delete network.wan1]"}},
         StaleCase{"Vlan",
                   [](Stale& s) {
@@ -96,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.conn("eth1.100", "wan3", "eth1", "Device.Ethernet.VLANTermination.1.");
                   },
                   "eth1",
-                  {"notify 89 conn_ifname=eth1.100", "removal connname=wan3,conn_ifname=eth1.100,device=eth1.100",
+                  {"notify 89 conn_ifname=eth1.100", down("wan3", "eth1.100"),
                    "commit network: [delete network.wan3] [delete network.eth1100]"}},
         StaleCase{"Macvlan",
                   [](Stale& s) {
@@ -106,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.holdMac("eth1_wan4");
                   },
                   "eth1",
-                  {"notify 89 conn_ifname=eth1_wan4", "removal connname=wan4,conn_ifname=eth1_wan4,device=eth1_wan4",
+                  {"notify 89 conn_ifname=eth1_wan4", down("wan4", "eth1_wan4"),
                    "mac: remove eth1_wan4 02:00:5e:00:53:01", "commit network: [delete network.eth1wan4]",
                    "commit network: [delete network.wan4]"}},
         StaleCase{"MacvlanOn8021adVlan",
@@ -119,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "eth1",
                   {"notify 89 conn_ifname=eth1_7_wan6",
-                   "removal connname=wan6,conn_ifname=eth1_7_wan6,device=eth1_7_wan6",
+                   down("wan6", "eth1_7_wan6"),
                    "mac: remove eth1_7_wan6 02:00:5e:00:53:01", "commit network: [delete network.eth17wan6]",
                    "commit network: [delete network.wan6] [delete network.eth17]"}},
         StaleCase{"MacvlanOnBond",
@@ -130,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.holdMac("bnd0_wan5");
                   },
                   "bond-bond0",
-                  {"notify 89 conn_ifname=bnd0_wan5", "removal connname=wan5,conn_ifname=bnd0_wan5,device=bnd0_wan5",
+                  {"notify 89 conn_ifname=bnd0_wan5", down("wan5", "bnd0_wan5", "BOND"),
                    "mac: remove bnd0_wan5 02:00:5e:00:53:01", "commit network: [delete network.bondbond0wan5]",
                    "commit network: [delete network.wan5]"}},
         StaleCase{"Pppoe",
@@ -143,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "eth1",
                   {"notify 89 conn_ifname=pppoe-wan7", "notify 89 conn_ifname=eth1",
-                   "removal connname=wan7,conn_ifname=pppoe-wan7,device=eth1", "commit network: [delete network.wan7]"}},
+                   down("wan7", "pppoe-wan7"), "commit network: [delete network.wan7]"}},
         StaleCase{"MacCloningWithoutMacvlan",
                   [](Stale& s) {
                       s.groups("false");
@@ -151,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.conn("eth1", "wan1", "eth1", kDhcp);
                   },
                   "eth1",
-                  {"notify 89 conn_ifname=eth1", "removal connname=wan1,conn_ifname=eth1,device=eth1",
+                  {"notify 89 conn_ifname=eth1", down("wan1", "eth1"),
                    "notify 157 enable=0", "commit network: [delete network.wan1]"}},
         // A disabled link still yields its names.
         StaleCase{"DisabledLink",
@@ -161,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       s.conn("eth1", "wan1", "eth1", kDhcp);
                   },
                   "eth1",
-                  {"notify 89 conn_ifname=eth1", "removal connname=wan1,conn_ifname=eth1,device=eth1",
+                  {"notify 89 conn_ifname=eth1", down("wan1", "eth1"),
                    "commit network: [delete network.wan1]"}},
         // Names from the database are checked before anything is done with them.
         StaleCase{"BadSectionName",
@@ -338,13 +349,22 @@ TEST_F(StaleLan, BridgeSectionIsDeletedThenWrittenAgain)
     int rc = 99;
     qvtest::Reply r = registerGroup("LAN", "eth0_1", 0, 1, 1, &rc);
     syncEffects();
-    ASSERT_GE(effects.size(), 4u);
+    // The address removal announces the default LAN bridge down, also on a box without WAN
+    // connections.
+    const std::string lanDown =
+        "connname=lan conn_ifname=br-lan conntype=ETH mappingobj=Device.IP.Interface.1. addrtype=Static defconn=1 "
+        "family=IPv4 ipaddr=192.168.1.1 subnetmask=255.255.255.0";
+    ASSERT_GE(effects.size(), 5u);
     EXPECT_EQ(effects[0], "notify 89 conn_ifname=");
-    EXPECT_EQ(effects[1], "removal connname=lan,conn_ifname=br-lan,device=");
-    EXPECT_EQ(effects[2], "commit network: [delete network.lan]");
-    EXPECT_EQ(effects[3].rfind("commit network: [add network.lan=interface", 0), 0u) << effects[3];
+    EXPECT_EQ(effects[1], "notify 1 " + lanDown);
+    EXPECT_EQ(effects[2], "notify 137 " + lanDown + " BridgeMembers=eth0_1,eth0_1.5 BridgeType=");
+    EXPECT_EQ(effects[3], "commit network: [delete network.lan]");
+    EXPECT_EQ(effects[4].rfind("commit network: [add network.lan=interface", 0), 0u) << effects[4];
     EXPECT_NE(network().find("config interface 'lan'"), std::string::npos);
     EXPECT_EQ(qvtest::value(r, "Device.IP.Interface.1.", "Enable"), "true");
+    // A static address is kept in the down state.
+    EXPECT_EQ(qvtest::value(r, "Device.IP.Interface.1.", "Status"), "Down");
+    EXPECT_EQ(qvtest::value(r, "Device.IP.Interface.1.IPv4Address.1.", "IPAddress"), "<absent>");
 }
 
 }  // namespace

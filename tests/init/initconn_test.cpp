@@ -110,7 +110,8 @@ TEST_F(InitConn, WanNamesAreCorrectedInTheReply)
 }
 
 // The reply in the order the host applies it: per connection, in the order of its entries, the
-// corrections first and then the IP interface's Enable.
+// corrections first, then the IP interface's Enable, then what the removal of the old connection
+// reports.
 TEST_F(InitConn, ReplyOrder)
 {
     wanSetup("false", "true");
@@ -127,12 +128,18 @@ TEST_F(InitConn, ReplyOrder)
                        "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. ConnectionName=eth1 ConnInterfaceName=eth1",
                        "Device.Ethernet.Link.2. Name=eth1",
                        "Device.IP.Interface.2. Enable=true",
+                       "Device.IP.Interface.2. Status=Down",
+                       "Device.IP.Interface.2.IPv4Address.1. Status=Disabled IPAddress= SubnetMask=",
                        "Device.X_KOMBEX_COM_NwHardware.WANConnection.2. ConnInterfaceName=eth1",
                        "Device.Ethernet.Link.3. Name=eth1",
                        "Device.IP.Interface.3. Enable=true",
+                       "Device.IP.Interface.3. Status=Down",
+                       "Device.IP.Interface.3.IPv4Address.1. Status=Disabled IPAddress= SubnetMask=",
                        "Device.X_KOMBEX_COM_NwHardware.WANConnection.3. ConnInterfaceName=eth1",
                        "Device.Ethernet.Link.4. Name=eth1",
                        "Device.IP.Interface.4. Enable=true",
+                       "Device.IP.Interface.4. Status=Down",
+                       "Device.IP.Interface.4.IPv4Address.1. Status=Disabled IPAddress= SubnetMask=",
                    }));
 }
 

@@ -343,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MacValidity,
 TEST_F(Mirel, StatsComeFromTheTable)
 {
     ASSERT_EQ(mirel_stub_configure(R"({"stats": {"eth1": {"rxPackets": 1, "txPackets": 2, "rxBytes": 3,
-        "txBytes": 18446744073709551615, "rxErrors": 5, "txErrors": 6, "rxDropped": 4294967295},
+        "txBytes": 18446744073709551615, "rxErrors": 5, "txErrors": 6, "rxMulticast": 4294967295},
         "eth2": {"rxBytes": 9}}})"),
               0);
     MirelIfStats rec;
@@ -355,7 +355,7 @@ TEST_F(Mirel, StatsComeFromTheTable)
     EXPECT_EQ(rec.ullTxBytes, 18446744073709551615u);
     EXPECT_EQ(rec.unRxErrors, 5u);
     EXPECT_EQ(rec.unTxErrors, 6u);
-    EXPECT_EQ(rec.unRxDropped, 4294967295u);
+    EXPECT_EQ(rec.unRxMulticast, 4294967295u);
     ASSERT_EQ(mirel_ifconfigStats("eth2", &rec), 0);
     EXPECT_EQ(rec.ullRxBytes, 9u);
     EXPECT_EQ(rec.ullTxBytes, 0u);

@@ -22,7 +22,6 @@ constexpr uint16_t kCheckedType = 2;
 
 // The interim journals of handlers that are not built yet; absent once they are.
 using JournalAt = const char* (*)(size_t);
-using JournalSize = size_t (*)();
 using JournalReset = void (*)();
 
 template <typename T>
@@ -125,7 +124,6 @@ void Fixture::SetUp()
     // A booted gateway has its network file (INIT creates it); tests of INIT remove it.
     writeFile("etc/config/network", "");
     call(SL_OP_UNINIT);  // sets the operations table
-    if (auto reset = optionalSym<JournalReset>(host.handle, "sl_notifyPlaceholderReset")) reset();
     if (auto reset = optionalSym<JournalReset>(host.handle, "sl_pendingReset")) reset();
     host.uciTrace.clear();
     host.notifications.clear();
@@ -292,6 +290,12 @@ Outcome Fixture::direct(const std::function<int(SlData*)>& handler, const std::v
     return send(ops, caller, 0, objs, {}, apply, handler);
 }
 
+Outcome Fixture::directNotify(const std::function<int(SlData*)>& handler, uint32_t id, const Params& params,
+                              bool apply)
+{
+    return send(SL_OP_NOTIFY, SL_CALLER_PRAVEX, id, {}, params, apply, handler);
+}
+
 Outcome Fixture::send(uint32_t ops, uint32_t caller, uint32_t notifyId, const std::vector<pravex::RequestObject>& objs,
                       const Params& notifyParams, bool apply, const std::function<int(SlData*)>& handler)
 {
@@ -441,8 +445,6 @@ void Fixture::recordEffects()
     effectsOn_ = true;
     effects.clear();
     mirelSeen_ = mirel_stub_journalSize();
-    auto size = optionalSym<JournalSize>(host.handle, "sl_notifyPlaceholderJournalSize");
-    removalsSeen_ = size != nullptr ? size() : 0;
 }
 
 void Fixture::flushTimeline(const uint32_t* punSending)
@@ -462,14 +464,6 @@ void Fixture::flushTimeline(const uint32_t* punSending)
 void Fixture::syncEffects()
 {
     if (!effectsOn_) return;
-    auto at = optionalSym<JournalAt>(host.handle, "sl_notifyPlaceholderJournal");
-    while (at != nullptr) {
-        const char* l = at(removalsSeen_);
-        if (l == nullptr) break;
-        const char* prefix = "sl_handleIfaceIpaddrRem ";
-        effects.push_back(std::string("removal ") + (strncmp(l, prefix, strlen(prefix)) == 0 ? l + strlen(prefix) : l));
-        removalsSeen_++;
-    }
     while (mirelSeen_ < mirel_stub_journalSize()) {
         const char* l = mirel_stub_journal(mirelSeen_++);
         if (strncmp(l, "mac: remove", 11) == 0) effects.push_back(l);

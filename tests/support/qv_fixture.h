@@ -104,6 +104,10 @@ protected:
     // dispatcher does not reach yet): its result, the reply kept and applied, every list released.
     Outcome direct(const std::function<int(SlData*)>& handler, const std::vector<pravex::RequestObject>& objs,
                    uint32_t ops = SL_OP_MODIFY, uint32_t caller = SL_CALLER_WEB, bool apply = true);
+    // A notification handler called directly with the request notify() sends: no objects, the
+    // notification's id and parameters.
+    Outcome directNotify(const std::function<int(SlData*)>& handler, uint32_t id, const Params& params,
+                         bool apply = true);
     // An entry call whose reply is kept only when the library replaced the list.
     Reply entry(uint32_t ops, int* result, const std::vector<pravex::RequestObject>& objs = {},
                 uint32_t* requestObjs = nullptr);
@@ -144,9 +148,9 @@ protected:
     // <id> was sent (it is handed that notification's record); "dns" when none was sent after it.
     std::vector<std::string> timeline();
     // From recordEffects() on, `effects` gets in order: "notify <id> k=v ...", "commit <pkg>: [..]",
-    // "removal <params>" (address removals of the event side), "mac: remove ...".
+    // "mac: remove ...".
     void recordEffects();
-    // Takes the address removals and MAC releases logged since the last notification or commit.
+    // Takes the MAC releases logged since the last notification or commit.
     void syncEffects();
     std::vector<std::string> effects;
 
@@ -158,7 +162,7 @@ private:
     void flushTimeline(const uint32_t* punSending = nullptr);
     std::vector<ObjList*> lists_;
     std::vector<std::string> timeline_;
-    size_t readsSeen_ = 0, ledSeen_ = 0, mirelSeen_ = 0, removalsSeen_ = 0;
+    size_t readsSeen_ = 0, ledSeen_ = 0, mirelSeen_ = 0;
     bool effectsOn_ = false;
     ConsoleTap console_{&logAsked};
     int (*origNotify_)(SlNotifyRecord*, uint32_t) = nullptr;
