@@ -385,23 +385,6 @@ void recordUnexpected(const std::string& what)
     noteUnexpected(what);
 }
 
-Database::Database(const Database& other) : objects_(other.objects_) { index(); }
-
-Database& Database::operator=(const Database& other)
-{
-    if (this != &other) {
-        objects_ = other.objects_;
-        index();
-    }
-    return *this;
-}
-
-void Database::index()
-{
-    byPath_.clear();
-    for (auto it = objects_.begin(); it != objects_.end(); ++it) byPath_.emplace(it->second.path, it);
-}
-
 void Database::clear()
 {
     byPath_.clear();

@@ -98,9 +98,10 @@ public:
     using iterator = Iter<Map::iterator, DbObject>;
     using const_iterator = Iter<Map::const_iterator, const DbObject>;
 
+    // The index points into the objects: a database moves, it is never copied.
     Database() = default;
-    Database(const Database& other);
-    Database& operator=(const Database& other);
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
     Database(Database&&) = default;
     Database& operator=(Database&&) = default;
 
@@ -123,7 +124,6 @@ public:
     std::pair<iterator, iterator> startingWith(const Key& prefix);
 
 private:
-    void index();
     Map objects_;
     std::unordered_map<std::string, Map::iterator> byPath_;
 };

@@ -1,5 +1,6 @@
-// The host's database at the size of a large gateway: ten thousand objects loaded in random order
-// keep the database's order, and every lookup, read, deletion and reply finds exactly its objects.
+// The host's database order and lookups: paths of an equal place in the order kept apart, and at
+// the size of a large gateway ten thousand objects loaded in random order keep the database's
+// order, and every lookup, read, deletion and reply finds exactly its objects.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "so_fixture.h"
 
 namespace {
+
+using qvtest::HostFixture;
 
 constexpr int kInterfaces = 1000, kLinks = 1000, kBridges = 100, kPorts = 40, kConnections = 897;
 
@@ -55,6 +58,14 @@ std::vector<std::string> namesOf(ObjList* list)
     return out;
 }
 
+ObjList* newList()
+{
+    auto* h = static_cast<ObjList*>(varn_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
+    h->xLink.pxNext = h->xLink.pxPrev = &h->xLink;
+    h->xParamAnchor.pxNext = h->xParamAnchor.pxPrev = &h->xParamAnchor;
+    return h;
+}
+
 // "" when equal, else where the two lists part.
 std::string firstDifference(const std::vector<std::string>& got, const std::vector<std::string>& want)
 {
@@ -63,6 +74,45 @@ std::string firstDifference(const std::vector<std::string>& got, const std::vect
     if (got.size() != want.size())
         return n(static_cast<int>(got.size())) + " objects instead of " + n(static_cast<int>(want.size()));
     return "";
+}
+
+// An alias instance and a number with a leading zero share their place in the order with others:
+// such paths keep the order they were added in, and reads, lookups and deletions still match
+// whole components.
+TEST_F(HostFixture, PathsOfAnEqualPlaceKeepTheirOrderAndAreToldApart)
+{
+    for (const char* p : {"Device.IP.Interface.cpe-b.", "Device.IP.Interface.1.", "Device.IP.Interface.cpe-a.",
+                          "Device.IP.Interface.01.", "Device.IP.Interface.cpe-a.Stats."})
+        db(p);
+    std::vector<std::string> order;
+    for (const pravex::DbObject& o : host.db) order.push_back(o.path);
+    auto at = [&](const char* p) { return std::find(order.begin(), order.end(), p) - order.begin(); };
+    EXPECT_LT(at("Device.IP.Interface.cpe-b."), at("Device.IP.Interface.cpe-a.")) << "as added";
+    EXPECT_LT(at("Device.IP.Interface.1."), at("Device.IP.Interface.01.")) << "as added";
+    EXPECT_LT(at("Device.IP.Interface.cpe-a."), at("Device.IP.Interface.cpe-a.Stats."));
+
+    ObjList* list = newList();
+    struct {
+        const char* path;
+        std::vector<std::string> names;
+    } const cases[] = {
+        {"Device.IP.Interface.cpe-a.", {"Device.IP.Interface.cpe-a.", "Device.IP.Interface.cpe-a.Stats"}},
+        {"Device.IP.Interface.1.", {"Device.IP.Interface.1."}},
+        {"Device.IP.Interface.01", {"Device.IP.Interface.01."}},
+    };
+    for (const auto& c : cases) {
+        varn_delObj(list, 4, 2);
+        char info[SL_DB_INFO_SIZE] = {};
+        EXPECT_EQ(pravex::slotGetValueFromDb(list, info, c.path, SL_DB_MODE_OBJECT, (const char*)nullptr), 0);
+        EXPECT_EQ(namesOf(list), c.names) << c.path;
+    }
+    varn_delObj(list, 4, 3);
+
+    pravex::deleteObject(host, "Device.IP.Interface.1.");
+    pravex::deleteObject(host, "Device.IP.Interface.cpe-a.");
+    order.clear();
+    for (const pravex::DbObject& o : host.db) order.push_back(o.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"Device.IP.", "Device.IP.Interface.cpe-b.", "Device.IP.Interface.01."}));
 }
 
 class LargeDatabase : public qvtest::HostFixture {
@@ -93,13 +143,6 @@ protected:
     {
         varn_delObj(list, 4, 3);
         HostFixture::TearDown();
-    }
-    static ObjList* newList()
-    {
-        auto* h = static_cast<ObjList*>(varn_calloc(1, sizeof(ObjList), __FILE__, __LINE__));
-        h->xLink.pxNext = h->xLink.pxPrev = &h->xLink;
-        h->xParamAnchor.pxNext = h->xParamAnchor.pxPrev = &h->xParamAnchor;
-        return h;
     }
     std::vector<std::string> paths() const
     {
