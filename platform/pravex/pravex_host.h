@@ -169,7 +169,7 @@ std::string checkRegistration(const Registration& reg);
 
 struct Host {
     Schema schema;
-    Database db;
+    Database db;                           // in path order: ascending instances, a parent before its children
     std::string root;                      // file-system root of the library (QUORVEL_SYSROOT)
 
     // Scripted answers.

@@ -1,6 +1,8 @@
-// The host's database order and lookups: paths of an equal place in the order kept apart, and at
-// the size of a large gateway ten thousand objects loaded in random order keep the database's
-// order, and every lookup, read, deletion and reply finds exactly its objects.
+// The host's schema and database lookups: a path's schema object, paths of an equal place in the
+// order kept apart, and at the size of a large gateway ten thousand objects loaded in random order
+// keep the database's order, and every lookup, read, deletion and reply finds exactly its objects.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,6 +76,42 @@ std::string firstDifference(const std::vector<std::string>& got, const std::vect
     if (got.size() != want.size())
         return n(static_cast<int>(got.size())) + " objects instead of " + n(static_cast<int>(want.size()));
     return "";
+}
+
+// Where two templates match one path, the first in the schema holds, whichever comes first; an
+// object added to a loaded schema is found too.
+TEST(Schema, APathTakesTheFirstObjectWhoseTemplateMatches)
+{
+    const char* const orders[] = {
+        R"({"objects":[{"path":"Device.X.{i}.","id":1},{"path":"Device.X.Y.","id":2},{"path":"Device.X.{i}.Z.","id":3}]})",
+        R"({"objects":[{"path":"Device.X.Y.","id":2},{"path":"Device.X.{i}.","id":1},{"path":"Device.X.{i}.Z.","id":3}]})",
+    };
+    const uint16_t firstForY[] = {1, 2};
+    for (int i = 0; i < 2; i++) {
+        char path[] = "/tmp/qv-schema-XXXXXX";
+        int fd = mkstemp(path);
+        ASSERT_GE(fd, 0);
+        const std::string text = orders[i];
+        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        pravex::Schema schema;
+        std::string err;
+        ASSERT_TRUE(pravex::loadSchema(schema, err, path)) << err;
+        unlink(path);
+        ASSERT_NE(schema.objectFor("Device.X.Y."), nullptr);
+        EXPECT_EQ(schema.objectFor("Device.X.Y.")->id, firstForY[i]) << orders[i];
+        ASSERT_NE(schema.objectFor("Device.X.7"), nullptr);
+        EXPECT_EQ(schema.objectFor("Device.X.7")->id, 1);
+        ASSERT_NE(schema.objectFor("Device.X.Y.Z."), nullptr) << "Y taken as an instance";
+        EXPECT_EQ(schema.objectFor("Device.X.Y.Z.")->id, 3);
+        EXPECT_EQ(schema.objectFor("Device.X."), nullptr);
+        EXPECT_EQ(schema.objectFor("Device.X.7.W."), nullptr);
+
+        schema.objects.push_back({"Device.W.", 9, {}});
+        ASSERT_NE(schema.objectFor("Device.W."), nullptr);
+        EXPECT_EQ(schema.objectFor("Device.W.")->id, 9);
+        EXPECT_EQ(schema.objectFor("Device.X.Y.")->id, firstForY[i]);
+    }
 }
 
 // An alias instance and a number with a leading zero share their place in the order with others:
