@@ -5,6 +5,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -57,25 +58,65 @@ std::string withoutDot(std::string p)
     return p;
 }
 
-// Template components match: "{i}" takes any instance component (a number or an alias).
-bool templateMatches(const std::vector<std::string>& tmpl, const std::vector<std::string>& comps)
+// Template components match the first n components: "{i}" takes any instance component (a number
+// or an alias).
+bool templateMatches(const std::vector<std::string>& tmpl, const std::vector<std::string>& comps, size_t n)
 {
-    if (tmpl.size() != comps.size()) return false;
-    for (size_t i = 0; i < tmpl.size(); i++)
+    if (tmpl.size() != n) return false;
+    for (size_t i = 0; i < n; i++)
         if (tmpl[i] != "{i}" && tmpl[i] != comps[i]) return false;
     return true;
 }
 
-std::vector<long> sortKey(const Schema& schema, const std::string& path)
+const std::string kAnyInstance = "{i}";
+
+// For each leading part of the first n components (one component, two, ... n), its schema object:
+// the first in schema order whose template matches it, or NULL.
+std::vector<const SchemaObject*> schemaObjectsAlong(const Schema& schema, const std::vector<std::string>& comps,
+                                                    size_t n)
 {
-    std::vector<long> key;
-    std::string cur;
-    for (const std::string& comp : splitPath(path)) {
-        cur += comp + ".";
-        const SchemaObject* so = schema.objectFor(cur);
-        if (isNumber(comp)) {
+    std::vector<const SchemaObject*> along(n, nullptr);
+    if (schema.indexed != schema.objects.size()) {
+        for (size_t i = 0; i < n; i++)
+            for (const SchemaObject& o : schema.objects)
+                if (templateMatches(splitPath(o.path), comps, i + 1)) {
+                    along[i] = &o;
+                    break;
+                }
+        return along;
+    }
+    // The template nodes the components reach so far: each one by the literal component or "{i}".
+    std::vector<size_t> reached{0}, next;
+    for (size_t i = 0; i < n && !reached.empty(); i++) {
+        next.clear();
+        size_t best = Schema::kNone;
+        for (size_t node : reached)
+            for (const std::string* c : {&comps[i], &kAnyInstance}) {
+                const auto& children = schema.templates[node].next;
+                auto it = children.find(*c);
+                if (it != children.end()) {
+                    next.push_back(it->second);
+                    best = std::min(best, schema.templates[it->second].first);
+                }
+                if (comps[i] == kAnyInstance) break;
+            }
+        if (best != Schema::kNone) along[i] = &schema.objects[best];
+        reached.swap(next);
+    }
+    return along;
+}
+
+// The database's order of a path: along it the schema id of each object it passes and the number
+// of each instance (along holds the schema objects of its leading parts). Throws on an instance
+// number out of range, as a database object cannot have one.
+Database::Key orderKey(const std::vector<std::string>& comps, const std::vector<const SchemaObject*>& along)
+{
+    Database::Key key;
+    for (size_t i = 0; i < along.size(); i++) {
+        const SchemaObject* so = along[i];
+        if (isNumber(comps[i])) {
             key.push_back(so ? so->id : 0);
-            key.push_back(std::stol(comp));
+            key.push_back(std::stol(comps[i]));
         } else if (so != nullptr) {
             key.push_back(so->id);
         }
@@ -90,8 +131,12 @@ void noteUnexpected(const std::string& what)
 
 void mirelRefused(const char* what) { noteUnexpected(std::string("mirel: ") + what); }
 
-#define UNUSED_SLOT(n) \
-    void slot##n() { recordUnexpected("slot " #n); }
+#define UNUSED_SLOT(n)                \
+    void slot##n()                    \
+    {                                 \
+        countSlotCall(n);             \
+        recordUnexpected("slot " #n); \
+    }
 UNUSED_SLOT(2)
 UNUSED_SLOT(3)
 UNUSED_SLOT(6)
@@ -122,6 +167,19 @@ bool underPath(const std::vector<std::string>& pattern, const std::vector<std::s
         if (pattern[i] != "*" && pattern[i] != comps[i]) return false;
     exact = pattern.size() == comps.size();
     return true;
+}
+
+// The objects a path pattern can match, in database order: those below its components before the
+// first "*" (and maybe a few more, which underPath sorts out).
+std::pair<Database::iterator, Database::iterator> candidates(Host& host, const std::vector<std::string>& pattern)
+{
+    const size_t fixed = static_cast<size_t>(std::find(pattern.begin(), pattern.end(), "*") - pattern.begin());
+    try {
+        return host.db.startingWith(orderKey(pattern, schemaObjectsAlong(host.schema, pattern, fixed)));
+    } catch (const std::out_of_range&) {
+        // An instance number no object can have.
+        return {host.db.end(), host.db.end()};
+    }
 }
 
 struct ReadGroup {
@@ -181,7 +239,9 @@ bool readGroup(Host& host, ObjList* list, const ReadGroup& g)
     std::vector<std::string> names;
     for (const auto& pr : g.pairs) names.push_back(pr.first);
     bool kept = false;
-    for (const DbObject& obj : host.db) {
+    const auto range = candidates(host, pattern);
+    for (auto it = range.first; it != range.second; ++it) {
+        const DbObject& obj = *it;
         bool exact = false;
         if (!underPath(pattern, splitPath(obj.path), exact)) continue;
         std::string name = (exact && !wildcard) ? withDot(g.path) : withoutDot(obj.path);
@@ -217,9 +277,7 @@ void insertAfter(VarnLink* pos, VarnLink* l)
 const SchemaObject* Schema::objectFor(const std::string& path) const
 {
     std::vector<std::string> comps = splitPath(path);
-    for (const SchemaObject& o : objects)
-        if (templateMatches(splitPath(o.path), comps)) return &o;
-    return nullptr;
+    return comps.empty() ? nullptr : schemaObjectsAlong(*this, comps, comps.size()).back();
 }
 
 const SchemaObject* Schema::objectById(uint16_t id) const
@@ -256,6 +314,7 @@ bool loadSchema(Schema& out, std::string& err, const std::string& file)
             j = nlohmann::json::parse(text);
         }
         out.objects.clear();
+        out.indexed = 0;
         for (const auto& o : j.at("objects")) {
             SchemaObject so;
             so.path = o.at("path").get<std::string>();
@@ -269,7 +328,27 @@ bool loadSchema(Schema& out, std::string& err, const std::string& file)
         err = std::string("schema: ") + e.what();
         return false;
     }
+    out.index();
     return true;
+}
+
+void Schema::index()
+{
+    templates.assign(1, TemplateNode{});
+    for (size_t i = 0; i < objects.size(); i++) {
+        size_t node = 0;
+        for (const std::string& c : splitPath(objects[i].path)) {
+            auto it = templates[node].next.find(c);
+            if (it == templates[node].next.end()) {
+                templates.emplace_back();
+                it = templates[node].next.emplace(c, templates.size() - 1).first;
+            }
+            node = it->second;
+        }
+        // A later object of the same template never wins.
+        templates[node].first = std::min(templates[node].first, i);
+    }
+    indexed = objects.size();
 }
 
 DbParam* DbObject::param(const std::string& name)
@@ -295,42 +374,72 @@ void setCurrent(Host* host)
     mirel_stub_setRefusalHook(mirelRefused);
 }
 
+void countSlotCall(int slot)
+{
+    if (g_current) g_current->slotCalls[slot]++;
+}
+
 void recordUnexpected(const std::string& what)
 {
     fprintf(stderr, "pravex: unexpected host call: %s\n", what.c_str());
     noteUnexpected(what);
 }
 
-DbObject* findObject(Host& host, const std::string& path)
+void Database::clear()
 {
-    std::string want = withDot(path);
-    for (DbObject& o : host.db)
-        if (o.path == want) return &o;
-    return nullptr;
+    byPath_.clear();
+    objects_.clear();
 }
 
-void sortDb(Host& host)
+DbObject* Database::find(const std::string& path)
 {
-    std::stable_sort(host.db.begin(), host.db.end(), [&](const DbObject& a, const DbObject& b) {
-        return sortKey(host.schema, a.path) < sortKey(host.schema, b.path);
-    });
+    auto it = byPath_.find(path);
+    return it == byPath_.end() ? nullptr : &it->second->second;
 }
+
+DbObject& Database::insert(Key key, DbObject obj)
+{
+    if (DbObject* held = find(obj.path)) return *held;
+    // A multimap places a new element after those of an equal key.
+    auto it = objects_.emplace(std::move(key), std::move(obj));
+    byPath_.emplace(it->second.path, it);
+    return it->second;
+}
+
+Database::iterator Database::erase(iterator pos)
+{
+    byPath_.erase(pos->path);
+    return {objects_.erase(pos.it)};
+}
+
+std::pair<Database::iterator, Database::iterator> Database::startingWith(const Key& prefix)
+{
+    auto first = objects_.lower_bound(prefix);
+    if (prefix.empty() || prefix.back() == LONG_MAX) return {{first}, end()};
+    // Every key that starts with the prefix lies below the prefix with its last element raised.
+    Key next = prefix;
+    next.back()++;
+    return {{first}, {objects_.lower_bound(next)}};
+}
+
+DbObject* findObject(Host& host, const std::string& path) { return host.db.find(withDot(path)); }
 
 DbObject* addObject(Host& host, const std::string& rawPath, std::string& err)
 {
     std::string path = withDot(rawPath);
     if (DbObject* o = findObject(host, path)) return o;
-    const SchemaObject* so = host.schema.objectFor(path);
+    std::vector<std::string> comps = splitPath(path);
+    const std::vector<const SchemaObject*> along = schemaObjectsAlong(host.schema, comps, comps.size());
+    const SchemaObject* so = along.empty() ? nullptr : along.back();
     if (so == nullptr) {
         err = "unknown object " + path;
         return nullptr;
     }
     // Parents first, where the schema knows them.
-    std::vector<std::string> comps = splitPath(path);
     std::string prefix;
     for (size_t i = 0; i + 1 < comps.size(); i++) {
         prefix += comps[i] + ".";
-        if (host.schema.objectFor(prefix) != nullptr && findObject(host, prefix) == nullptr) {
+        if (along[i] != nullptr && findObject(host, prefix) == nullptr) {
             std::string ignored;
             addObject(host, prefix, ignored);
         }
@@ -339,9 +448,7 @@ DbObject* addObject(Host& host, const std::string& rawPath, std::string& err)
     obj.path = path;
     obj.objId = so->id;
     for (const SchemaParam& p : so->params) obj.params.push_back({p.name, p.id, p.defaultValue});
-    host.db.push_back(std::move(obj));
-    sortDb(host);
-    return findObject(host, path);
+    return &host.db.insert(orderKey(comps, along), std::move(obj));
 }
 
 bool setParam(Host& host, DbObject& obj, const std::string& nameOrHashId, const std::string& value, std::string& err)
@@ -368,16 +475,20 @@ bool setParam(Host& host, DbObject& obj, const std::string& nameOrHashId, const 
 void deleteObject(Host& host, const std::string& path)
 {
     std::vector<std::string> pattern = splitPath(path);
-    host.db.erase(std::remove_if(host.db.begin(), host.db.end(),
-                                 [&](const DbObject& o) {
-                                     bool exact = false;
-                                     return underPath(pattern, splitPath(o.path), exact);
-                                 }),
-                  host.db.end());
+    // The end of the range is no object below the path, so it outlives the erasing.
+    const auto range = candidates(host, pattern);
+    for (auto it = range.first; it != range.second;) {
+        bool exact = false;
+        if (underPath(pattern, splitPath(it->path), exact))
+            it = host.db.erase(it);
+        else
+            ++it;
+    }
 }
 
 int slotGetDbObjects(ObjList** ppxList, char* psInfo)
 {
+    countSlotCall(0);
     Host* host = g_current;
     const std::string fault = ppxList == nullptr || *ppxList == nullptr ? "no object list" : infoFault(psInfo);
     if (!fault.empty()) {
@@ -393,7 +504,9 @@ int slotGetDbObjects(ObjList** ppxList, char* psInfo)
         std::vector<std::string> pattern = splitPath(req->sObjName);
         VarnLink* pos = l;
         bool found = false;
-        for (const DbObject& obj : host->db) {
+        const auto range = candidates(*host, pattern);
+        for (auto it = range.first; it != range.second; ++it) {
+            const DbObject& obj = *it;
             bool exact = false;
             if (!underPath(pattern, splitPath(obj.path), exact)) continue;
             found = true;
@@ -419,6 +532,7 @@ int slotGetDbObjects(ObjList** ppxList, char* psInfo)
 
 int slotSendNotify(SlNotifyRecord* pxRecord, uint32_t unCount)
 {
+    countSlotCall(1);
     Host* host = g_current;
     if (pxRecord == nullptr || unCount != 1) {
         recordUnexpected("slot 1: " + (pxRecord == nullptr ? std::string("no record")
@@ -442,6 +556,7 @@ int slotSendNotify(SlNotifyRecord* pxRecord, uint32_t unCount)
 
 uint32_t slotGetLogProfile(uint16_t unSlId)
 {
+    countSlotCall(4);
     Host* host = g_current;
     if (host == nullptr) return 0;
     host->logProfileCalls++;
@@ -460,6 +575,7 @@ uint32_t slotGetLogProfile(uint16_t unSlId)
 
 int slotGetValueFromDb(ObjList* pxList, char* psInfo, const char* psPath, uint32_t unMode, ...)
 {
+    countSlotCall(5);
     Host* host = g_current;
     std::vector<ReadGroup> groups;
     va_list ap;
@@ -717,7 +833,9 @@ void updateEntryCount(Host& host, const std::string& tablePath)
     if (count == nullptr) return;
     const std::string prefix = withDot(tablePath);
     long n = 0;
-    for (const DbObject& d : host.db) {
+    const auto range = candidates(host, splitPath(prefix));
+    for (auto it = range.first; it != range.second; ++it) {
+        const DbObject& d = *it;
         if (d.path.rfind(prefix, 0) != 0) continue;
         std::vector<std::string> rest = splitPath(d.path.substr(prefix.size()));
         if (rest.size() == 1 && isNumber(rest[0])) n++;
@@ -776,7 +894,9 @@ std::vector<std::string> applyReply(Host& host, ObjList* reply)
                 real = parent + last + ".";
             } else {
                 long maxInst = 0;
-                for (const DbObject& d : host.db) {
+                const auto range = candidates(host, splitPath(parent));
+                for (auto it = range.first; it != range.second; ++it) {
+                    const DbObject& d = *it;
                     if (d.path.rfind(parent, 0) != 0) continue;
                     std::vector<std::string> rest = splitPath(d.path.substr(parent.size()));
                     if (!rest.empty() && isNumber(rest[0])) maxInst = std::max(maxInst, std::stol(rest[0]));

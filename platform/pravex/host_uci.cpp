@@ -218,6 +218,7 @@ bool storeOf(Host* h, qvuci::Store& st)
 
 int uciSlotAdd(UciConfigData* pxData, const char* psKey, const char* psValue, uint32_t unKeyFlag)
 {
+    countSlotCall(11);
     trace(pairTrace("uciAdd", psKey, psValue, unKeyFlag));
     if (psKey == nullptr) return -1;
     return varn_uciRecord(pxData, UCI_ITEM_ADD, psKey, psValue, unKeyFlag) != nullptr ? 0 : -1;
@@ -225,6 +226,7 @@ int uciSlotAdd(UciConfigData* pxData, const char* psKey, const char* psValue, ui
 
 int uciSlotSet(UciConfigData* pxData, const char* psKey, const char* psValue, uint32_t unKeyFlag)
 {
+    countSlotCall(13);
     trace(pairTrace("uciSet", psKey, psValue, unKeyFlag));
     if (psKey == nullptr) return -1;
     return varn_uciRecord(pxData, UCI_ITEM_SET, psKey, psValue, unKeyFlag) != nullptr ? 0 : -1;
@@ -232,6 +234,7 @@ int uciSlotSet(UciConfigData* pxData, const char* psKey, const char* psValue, ui
 
 int uciSlotDel(UciConfigData* pxData, const char* psKey, const char* psValue, uint32_t unFlag)
 {
+    countSlotCall(14);
     trace(pairTrace("uciDel", psKey, psValue, unFlag));
     if (psKey == nullptr) return -1;
     return varn_uciRecord(pxData, UCI_ITEM_DEL, psKey, psValue, unFlag) != nullptr ? 0 : -1;
@@ -239,6 +242,7 @@ int uciSlotDel(UciConfigData* pxData, const char* psKey, const char* psValue, ui
 
 void* uciSlotAddList(void* pvDataOrHandle, const char* psName, const char* psValue, uint32_t unFlag)
 {
+    countSlotCall(12);
     if (psName != nullptr) {
         trace("uciAddList(open " + std::string(psName) + ", " + std::to_string(unFlag) + ")");
         if (pvDataOrHandle == nullptr) return nullptr;
@@ -259,6 +263,7 @@ void* uciSlotAddList(void* pvDataOrHandle, const char* psName, const char* psVal
 
 int uciSlotCommit(const char* psPackage, UciConfigList* pxList)
 {
+    countSlotCall(16);
     Host* h = current();
     UciCommitRecord rec;
     rec.package = text(psPackage);
@@ -305,6 +310,7 @@ int uciSlotCommit(const char* psPackage, UciConfigList* pxList)
 
 int uciSlotGet(UciConfigList* pxList, const char* psPackage, const char* psSection, const char* psType)
 {
+    countSlotCall(17);
     Host* h = current();
     int result = -1;
     qvuci::Store st;

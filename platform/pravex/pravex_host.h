@@ -3,9 +3,12 @@
 #ifndef PRAVEX_HOST_H
 #define PRAVEX_HOST_H
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,18 @@ struct SchemaObject {
 
 struct Schema {
     std::vector<SchemaObject> objects;
+    // The template paths as a tree of their components, so that a path finds its object without a
+    // walk over the schema: node 0 is the root, each node knows the first object whose template
+    // ends there. Built by index() (loadSchema calls it); while it covers fewer objects than there
+    // are, lookups walk the objects.
+    static constexpr size_t kNone = SIZE_MAX;
+    struct TemplateNode {
+        std::map<std::string, size_t> next;  // by component ("{i}" included)
+        size_t first = kNone;
+    };
+    std::vector<TemplateNode> templates;
+    size_t indexed = 0;
+    void index();
     const SchemaObject* objectFor(const std::string& path) const;   // by instance path or template
     const SchemaObject* objectById(uint16_t id) const;
     static std::string templateOf(const std::string& path);          // numbers -> {i}, trailing "."
@@ -48,6 +63,69 @@ struct DbObject {
     std::vector<DbParam> params;
     DbParam* param(const std::string& name);
     const DbParam* param(const std::string& name) const;
+};
+
+// The database: objects in path order (ascending instance order, a parent before its children),
+// each found by its path without a walk. The order is that of a key the host makes of a path
+// (the schema ids and instance numbers along it); objects of an equal key keep the order they were
+// added in. An object's path never changes while the database holds it.
+class Database {
+public:
+    using Key = std::vector<long>;
+
+private:
+    using Map = std::multimap<Key, DbObject>;
+    template <typename MapIt, typename Obj>
+    struct Iter {
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = DbObject;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Obj*;
+        using reference = Obj&;
+        MapIt it;
+        Obj& operator*() const { return it->second; }
+        Obj* operator->() const { return &it->second; }
+        Iter& operator++()
+        {
+            ++it;
+            return *this;
+        }
+        bool operator==(const Iter& o) const { return it == o.it; }
+        bool operator!=(const Iter& o) const { return it != o.it; }
+    };
+
+public:
+    using iterator = Iter<Map::iterator, DbObject>;
+    using const_iterator = Iter<Map::const_iterator, const DbObject>;
+
+    // The index points into the objects: a database moves, it is never copied.
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&&) = default;
+    Database& operator=(Database&&) = default;
+
+    iterator begin() { return {objects_.begin()}; }
+    iterator end() { return {objects_.end()}; }
+    const_iterator begin() const { return {objects_.begin()}; }
+    const_iterator end() const { return {objects_.end()}; }
+    size_t size() const { return objects_.size(); }
+    bool empty() const { return objects_.empty(); }
+    void clear();
+
+    // By the path with its trailing "."; NULL when not held.
+    DbObject* find(const std::string& path);
+    // Places the object after every object of a key not greater than its own; an object of the
+    // same path already held stays and is returned.
+    DbObject& insert(Key key, DbObject obj);
+    iterator erase(iterator pos);
+    // The objects whose key starts with prefix, in order: among them every object below the path
+    // the prefix was made of.
+    std::pair<iterator, iterator> startingWith(const Key& prefix);
+
+private:
+    Map objects_;
+    std::unordered_map<std::string, Map::iterator> byPath_;
 };
 
 struct Notification {
@@ -91,7 +169,7 @@ std::string checkRegistration(const Registration& reg);
 
 struct Host {
     Schema schema;
-    std::vector<DbObject> db;              // ascending instance order, a parent before its children
+    Database db;                           // in path order: ascending instances, a parent before its children
     std::string root;                      // file-system root of the library (QUORVEL_SYSROOT)
 
     // Scripted answers.
@@ -106,6 +184,8 @@ struct Host {
     // " name=value" pairs ("Device.DNS.Relay. 4; Device.DNS.Client. 4").
     std::vector<std::string> dbReads;
     int logProfileCalls = 0;
+    // Every call of a slot by its number, refused ones included.
+    std::map<int, unsigned long> slotCalls;
     // Calls the daemon would not serve as the library means them: a slot it never serves, or a
     // served one with an argument out of place (each entry says which); every test fails on one.
     std::vector<std::string> unexpectedSlots;
@@ -131,6 +211,8 @@ std::string loadLibrary(Host& host, const std::string& soPath);
 void unloadLibrary(Host& host);
 // Records a call the daemon would not serve in the current host (and on standard error).
 void recordUnexpected(const std::string& what);
+// Counts a call of the slot in the current host.
+void countSlotCall(int slot);
 
 // Database.
 DbObject* addObject(Host& host, const std::string& path, std::string& err);  // with schema defaults
@@ -138,7 +220,6 @@ DbObject* findObject(Host& host, const std::string& path);
 bool setParam(Host& host, DbObject& obj, const std::string& nameOrHashId, const std::string& value,
               std::string& err);
 void deleteObject(Host& host, const std::string& path);  // with everything below it
-void sortDb(Host& host);
 
 // Builds a request object list (object and parameter ids from the schema). NULL and err on an unknown name.
 struct RequestObject {

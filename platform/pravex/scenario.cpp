@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "dolv.h"
@@ -297,6 +298,7 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
         sd.pxNotifyParams = buildParamList(notifyParams);
         size_t notesBefore = host.notifications.size(), commitsBefore = host.uciCommits.size();
         size_t traceBefore = host.uciTrace.size();
+        const std::map<int, unsigned long> callsBefore = host.slotCalls;
 
         host.entry(&host.table, &sd);
 
@@ -304,6 +306,15 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
         st["op"] = step.value("op", "");
         st["ops"] = ops;
         st["result"] = sd.nResult;
+        // How often the step called each slot: its reads (5, 0), notifications (1), log profiles (4),
+        // UCI operations (11 to 14, 17) and commits (16).
+        json calls = json::object();
+        for (const auto& c : host.slotCalls) {
+            auto before = callsBefore.find(c.first);
+            const unsigned long n = c.second - (before == callsBefore.end() ? 0 : before->second);
+            if (n != 0) calls[std::to_string(c.first)] = n;
+        }
+        st["hostCalls"] = calls;
         st["reply"] = listJson(sd.pxObjList);
         json notes = json::array();
         for (size_t i = notesBefore; i < host.notifications.size(); i++) {
@@ -357,6 +368,19 @@ std::string transcriptText(const json& t)
         snprintf(ops, sizeof ops, "0x%x", st["ops"].get<uint32_t>());
         out << "== step " << st["step"].get<int>() << ": " << st["op"].get<std::string>() << " (ops " << ops
             << ") result " << st["result"].get<int>() << "\n";
+        if (st.contains("hostCalls")) {
+            // In slot order; the JSON object keeps its keys as text.
+            std::map<int, unsigned long> calls;
+            for (auto it = st["hostCalls"].begin(); it != st["hostCalls"].end(); ++it)
+                calls[std::stoi(it.key())] = it.value().get<unsigned long>();
+            out << "  host calls:";
+            const char* sep = " ";
+            for (const auto& c : calls) {
+                out << sep << "slot " << c.first << ": " << c.second;
+                sep = ", ";
+            }
+            out << (calls.empty() ? " none\n" : "\n");
+        }
         auto section = [&](const char* title, const json& arr) {
             if (arr.empty()) return;
             out << "  " << title << ":\n";

@@ -36,6 +36,32 @@ TEST(Simulator, RunsTheBundledGatewayAndItsJsonParses)
     EXPECT_GE(t["steps"].size(), 1u);
 }
 
+// The real library on the bundled gateway: each step's counts agree with what the step records
+// of the same calls, and the text shows them under the step.
+TEST(Simulator, CountsEachStepsHostCalls)
+{
+    int status = -1;
+    const std::string js =
+        run(std::string(QV_SIM_PATH) + " --json " + QV_SOURCE_DIR + "/examples/gateway.json", status);
+    ASSERT_EQ(status, 0) << js;
+    const nlohmann::json t = nlohmann::json::parse(js);
+    ASSERT_GE(t["steps"].size(), 2u);
+    auto count = [](const nlohmann::json& st, const char* slot) { return st["hostCalls"].value(slot, 0u); };
+    for (const auto& st : t["steps"]) {
+        SCOPED_TRACE(st["step"].dump());
+        EXPECT_EQ(count(st, "1"), st["notifications"].size());
+        EXPECT_EQ(count(st, "16"), st["uciCommits"].size());
+        size_t uci = 0;
+        for (const char* slot : {"11", "12", "13", "14", "16", "17"}) uci += count(st, slot);
+        EXPECT_EQ(uci, st["uciTrace"].size());
+        for (auto it = st["hostCalls"].begin(); it != st["hostCalls"].end(); ++it) EXPECT_GT(it.value(), 0u) << it.key();
+    }
+    EXPECT_GT(count(t["steps"][0], "5"), 0u) << "INIT reads the database";
+
+    const std::string text = run(std::string(QV_SIM_PATH) + " " + QV_SOURCE_DIR + "/examples/gateway.json", status);
+    EXPECT_NE(text.find("== step 1: INIT (ops 0x4) result 0\n  host calls: slot "), std::string::npos) << text;
+}
+
 TEST(Simulator, ScenarioErrorsAreReported)
 {
     struct {
