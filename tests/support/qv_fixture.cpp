@@ -45,9 +45,12 @@ Reply toReply(ObjList* list)
     if (list == nullptr) return r;
     for (VarnLink* l = list->xLink.pxNext; l != nullptr && l != &list->xLink; l = l->pxNext) {
         ObjList* o = VARN_OBJ_OF(l);
-        ReplyObj ro{o->sObjName, o->unObjOper, o->unObjId, o->unObjFlags, {}};
-        for (VarnLink* p = o->xParamAnchor.pxNext; p != nullptr && p != &o->xParamAnchor; p = p->pxNext)
+        ReplyObj ro{o->sObjName, o->unObjOper, o->unObjId, o->unObjFlags, {}, {}, {}};
+        for (VarnLink* p = o->xParamAnchor.pxNext; p != nullptr && p != &o->xParamAnchor; p = p->pxNext) {
             ro.params.emplace_back(VARN_PARAM_OF(p)->sParamName, VARN_PARAM_OF(p)->sParamValue);
+            ro.paramIds.push_back(VARN_PARAM_OF(p)->unParamId);
+            ro.paramFlags.push_back(VARN_PARAM_OF(p)->unParamFlags);
+        }
         r.push_back(ro);
     }
     return r;
@@ -345,14 +348,10 @@ std::string Fixture::trace() const
     return out;
 }
 
-void Fixture::expectGolden(const std::string& name, const std::string& text)
+void Fixture::expectGoldenIn(const std::string& dir, const std::string& name, const std::string& text)
 {
-#ifdef QV_GOLDEN_DIR
-    const std::string path = std::string(QV_GOLDEN_DIR) + "/" + name;
-#else
-    const std::string path = name;
-    ADD_FAILURE() << "this suite has no golden folder";
-#endif
+    ASSERT_FALSE(dir.empty()) << "this suite has no golden folder";
+    const std::string path = dir + "/" + name;
     const char* update = getenv("QV_UPDATE_GOLDEN");
     if (update != nullptr && strcmp(update, "1") == 0) {
         std::ofstream(path) << text;
@@ -392,6 +391,13 @@ std::vector<std::string> Fixture::pendingCalls()
     auto at = optionalSym<JournalAt>(host.handle, "sl_pendingJournal");
     for (size_t i = 0; at != nullptr && at(i) != nullptr; i++) out.push_back(at(i));
     return out;
+}
+
+void Fixture::scriptPending(const char* name, int rc)
+{
+    auto script = optionalSym<void (*)(const char*, int)>(host.handle, "sl_pendingScript");
+    ASSERT_NE(script, nullptr) << "no interim handlers in this library";
+    script(name, rc);
 }
 
 std::vector<std::string> Fixture::timeline()

@@ -25,6 +25,8 @@ struct ReplyObj {
     uint32_t objId = 0;
     uint32_t flags = 0;
     Params params;
+    std::vector<uint32_t> paramIds;  // beside params (error objects carry their code there)
+    std::vector<uint32_t> paramFlags;
 };
 using Reply = std::vector<ReplyObj>;
 
@@ -104,8 +106,17 @@ protected:
     std::string trace() const;
     // Host calls and the resulting network file, as kept in golden files.
     std::string transcript() const { return "== host calls\n" + trace() + "== etc/config/network\n" + network(); }
-    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it).
-    void expectGolden(const std::string& name, const std::string& text);
+    // Compares with golden/<name> of the test's folder (QV_UPDATE_GOLDEN=1 rewrites it). Inline, so
+    // that the folder is the one of the suite that calls it.
+    void expectGolden(const std::string& name, const std::string& text)
+    {
+#ifdef QV_GOLDEN_DIR
+        expectGoldenIn(QV_GOLDEN_DIR, name, text);
+#else
+        expectGoldenIn("", name, text);
+#endif
+    }
+    void expectGoldenIn(const std::string& dir, const std::string& name, const std::string& text);
     SlCpuConf& cpu() { return *sym<SlCpuConf>("xCpuConf"); }
 
     // ---- notifications and system journals ----
@@ -114,6 +125,8 @@ protected:
     size_t macJournalCount(const std::string& prefix) const;
     // Calls of handlers that are not built yet ("name args"), oldest first.
     std::vector<std::string> pendingCalls();
+    // Makes the interim handler of that name answer rc (for example a failing network service).
+    void scriptPending(const char* name, int rc);
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
     std::vector<std::string> timeline();

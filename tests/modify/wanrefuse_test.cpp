@@ -1,0 +1,1 @@
+#include "modify_fixture.h"
