@@ -155,6 +155,20 @@ bool duplicateRoute(const char* objName, const char* dest)
     return false;
 }
 
+// The objects a route is read from: the one the route's name names when the list holds it (a
+// request may carry several routes), else every object of the list.
+struct RouteObjects {
+    ObjList* list;
+    ObjList* only = nullptr;
+    RouteObjects(ObjList* l, const char* name) : list(l)
+    {
+        for (ObjList* o = sl_cfgFirstObj(l); o != nullptr && only == nullptr; o = sl_cfgNextObj(l, o))
+            if (sl_pathEquals(o->sObjName, name)) only = o;
+    }
+    ObjList* first() const { return only != nullptr ? only : sl_cfgFirstObj(list); }
+    ObjList* next(ObjList* o) const { return only != nullptr ? nullptr : sl_cfgNextObj(list, o); }
+};
+
 // The start both route writers share: the entry's instance from its name (stdout when it has
 // none), its section "<sectionPrefix><instance>", and for a removal the section deleted.
 // -1 failed, 0 removed, 1 section ready to be written.
@@ -260,7 +274,8 @@ int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNa
     char mask[128] = {0};
     char gw[128] = {0};
     ParamList* ifParam = nullptr;
-    for (ObjList* o = sl_cfgFirstObj(pxList); o != nullptr; o = sl_cfgNextObj(pxList, o)) {
+    const RouteObjects objs(pxList, psObjName);
+    for (ObjList* o = objs.first(); o != nullptr; o = objs.next(o)) {
         for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
             int rc = 0;
             switch (p->unParamId) {
@@ -310,7 +325,8 @@ int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*u
     char target[128] = {0};
     char hop[128] = {0};
     ParamList* ifParam = nullptr;
-    for (ObjList* o = sl_cfgFirstObj(pxList); o != nullptr; o = sl_cfgNextObj(pxList, o)) {
+    const RouteObjects objs(pxList, psObjName);
+    for (ObjList* o = objs.first(); o != nullptr; o = objs.next(o)) {
         for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
             int rc = 0;
             if (p->unParamId == SL_FWD6_DESTPREFIX)
