@@ -109,19 +109,6 @@ bool namesConnection(ObjList* list)
     return found;
 }
 
-// Position of an object among the objects of its id (from 1).
-uint32_t instanceOf(ObjList* list, ObjList* obj)
-{
-    uint32_t n = 0, at = 0;
-    sl_forEachObj(list, [&](ObjList* o) {
-        if (o->unObjId == obj->unObjId) n++;
-        if (o != obj) return true;
-        at = n;
-        return false;
-    });
-    return at;
-}
-
 // ---- TR-069: changes are compared and wait for activation ----
 
 int tr069Path(SlData* sd)
@@ -251,11 +238,11 @@ int deletePass(SlData* sd)
     return result;
 }
 
-// The WAN add of the IP interface object that decided.
+// The WAN add of the request's new IP interface.
 int wanAdd(SlData* sd, ObjList* o)
 {
     char name[128] = {0};
-    sl_getObjName(sd->pxObjList, SL_OBJ_IP_IFACE, instanceOf(sd->pxObjList, o), name);
+    sl_getObjName(sd->pxObjList, SL_OBJ_IP_IFACE, 1, name);
     Dispatch d(o);
     return sl_WANAdd(sd, nullptr, 0, -1, name);
 }

@@ -1,9 +1,11 @@
 // The MODIFY dispatcher through sl_network_handler: which handler the first decisive object of a
 // request reaches, the DNS pass, the delete pass, TR-069 change detection and activation, and the
 // RIP service after every result of 0.
+#include <cstring>
 #include <ostream>
 
 #include "modify_fixture.h"
+#include "sl_modify.h"
 
 namespace {
 using namespace modtest;
@@ -59,6 +61,9 @@ const std::vector<DispatchCase>& dispatchCases()
          0,
          {"dns_modify Device.DNS.Relay.Forwarding.1.", "dns_modify Device.DNS.Relay.", "dns_modify Device.DNS.Client.",
           "ripd_modify"}},
+        {"RelayTakesTheRequest", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.DNS.Relay.", MOD), obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0,
+         {"dns_modify Device.DNS.Relay.", "ripd_modify"}},
         {"ForwardingEntriesAloneGoOn", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.DNS.Client.Server.1.", ADD), obj("Device.DNS.Client.Server.2.", ADD)}, 0,
          {"dns_modify Device.DNS.Client.Server.1.", "ripd_modify"}},
@@ -75,6 +80,10 @@ const std::vector<DispatchCase>& dispatchCases()
          {"ripd_modify"}, "ripd_modify"},
         {"PPPoEAndQoSModifiesAreIgnored", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD)}, 0, {"ripd_modify"}},
+        {"IgnoredModifiesDecideNothing", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD),
+          obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})},
+         0, {"sl_wanMod Device.IP.Interface.1.", "ripd_modify"}},
         {"IPv6Range", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.IPv6.", MOD, {{"LANMode", "Stateless"}})}, 0,
          {"sl_IPv6Modify Device.IPv6.", "ripd_modify"}},
@@ -192,7 +201,12 @@ TEST_F(Tr069, TheLastObjectDecides)
         std::vector<RequestObject> objs;
         int result;
     };
-    const Case cases[] = {{{kChanged, kAdded}, 0}, {{kAdded, kChanged}, 10}, {{kChanged, kSame}, 10}};
+    // A change found before an ADD still counts for the objects after it.
+    const Case cases[] = {{{kChanged, kAdded}, 0},
+                          {{kAdded, kChanged}, 10},
+                          {{kChanged, kSame}, 10},
+                          {{kChanged, kAdded, kSame}, 10},
+                          {{kAdded, kSame}, 0}};
     for (const Case& c : cases) {
         Outcome out = tr069(c.objs);
         EXPECT_EQ(out.result, c.result);
@@ -215,6 +229,41 @@ TEST_F(Tr069, ChangedPasswordNotLogged)
     EXPECT_TRUE(qvtest::has(log, "Value of Device.PPP.Interface.1.Password is modified [Old: New:]")) << log;
     EXPECT_FALSE(qvtest::has(log, "old-secret")) << log;
     EXPECT_FALSE(qvtest::has(log, "new-secret")) << log;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace modtest;
+
+// The entry and the dispatcher say what they decided.
+TEST_F(Tr069, EntryAndDispatcherLines)
+{
+    std::string log = logOf([&] { request(SL_OP_MODIFY, {kSame}, SL_CALLER_WEB); });
+    EXPECT_TRUE(qvtest::has(log, "libquorvel{sl_wanModify, ")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:Modification request from:0x2 [TR69:0x1 WEB:0x2 PRAVEX:0x4]")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:unObjOper: 4")) << log;
+    EXPECT_TRUE(qvtest::has(log, "libquorvel{sl_handleNetworkModify, ")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:WAN modify : return status- 0")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:RIP modify : return status- 0")) << log;
+}
+
+// A sub-request: the four header words, the rest zero, and a new empty list for the caller.
+TEST_F(Gateway, SubRequest)
+{
+    SlSubRequest rec;
+    memset(&rec, 0xA5, sizeof rec);
+    ObjList* l = FN(sl_initSubRequest)(&rec);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(rec.pxObjList, l);
+    EXPECT_EQ(rec.aunHeader[0], 1u);
+    EXPECT_EQ(rec.aunHeader[1], 4u);
+    EXPECT_EQ(rec.aunHeader[2], 4u);
+    EXPECT_EQ(rec.aunHeader[3], 1u);
+    for (uint8_t b : rec.aucReserved) EXPECT_EQ(b, 0);
+    EXPECT_EQ(varn_objCount(l), 0u);
+    varn_delObj(l, 4, 3);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(WanScenario, LaterRequestsSeeTheConnectionsEarlierOnesMade)
 
     // 3: PPPoE may share the device; it takes the default from the connection of step 1.
     EXPECT_EQ(steps[2]["result"], 0);
-    EXPECT_EQ(ids(steps[2]), (std::vector<uint32_t>{55, 89}));
+    ASSERT_EQ(ids(steps[2]), (std::vector<uint32_t>{55, 89}));
     const json& change = steps[2]["notifications"][1]["params"];
     EXPECT_EQ(change[0], json::array({"old_connname", "wan2"}));
     EXPECT_EQ(change[1], json::array({"old_conn_ifname", "eth1"}));

@@ -59,6 +59,26 @@ std::vector<RequestObject> pppoeWan()
              {{"Enable", "true"}, {"LowerLayers", "Device.PPP.Interface.1."}, {"X_KOMBEX_COM_DefaultGateway", "true"}}}};
 }
 
+// A PPPoA link: ATM link 1 ("nas0") of an ATM WAN group.
+void pppoaSetup(WanAdd& f)
+{
+    f.set("Device.X_KOMBEX_COM_NwHardware.", "WANGroupNumberOfEntries", "2");
+    f.db("Device.X_KOMBEX_COM_NwHardware.WANGroup.2.",
+         {{"Enable", "true"}, {"LinkEnable", "true"}, {"Mode", "ATM"}, {"L1ObjectName", "Device.DSL.Channel.1."}});
+    f.db("Device.ATM.", {{"LinkNumberOfEntries", "1"}});
+    f.db("Device.ATM.Link.1.", {{"Enable", "true"}, {"Name", "nas0"}, {"LinkType", "PPPoA"},
+                                {"DestinationAddress", "8/35"}, {"Encapsulation", "VCMUX"},
+                                {"LowerLayers", "Device.DSL.Channel.1."}});
+}
+
+std::vector<RequestObject> pppoaWan()
+{
+    std::vector<RequestObject> objs = pppoeWan();
+    objs.erase(objs.begin() + 2);  // no PPPoE settings
+    objs[0].params[1].second = "Device.ATM.Link.1.";
+    return objs;
+}
+
 // A bridged WAN: eth1 joins LAN bridge br-lan1 over a MACVLAN device, with the dummy VLAN eth1 needs.
 void bridgedSetup(WanAdd& f)
 {
@@ -73,8 +93,16 @@ void bridgedSetup(WanAdd& f)
     f.set("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", "MACVLAN", "true");
     f.set("Device.IP.", "InterfaceNumberOfEntries", "3");
     f.db("Device.IP.Interface.4.", {{"Enable", "true"}, {"Name", "br-lan1"}});
-    f.db("Device.Bridging.Bridge.2.", {{"X_KOMBEX_COM_Name", "br-lan1"}, {"X_KOMBEX_COM_BridgeType", "LAN"}});
+    f.db("Device.Bridging.Bridge.2.", {{"X_KOMBEX_COM_Name", "br-lan1"}, {"X_KOMBEX_COM_BridgeType", "LAN"},
+                                       {"PortNumberOfEntries", "2"}});
     f.db("Device.Bridging.Bridge.2.Port.1.", {{"Enable", "true"}, {"Name", "br-lan1"}, {"ManagementPort", "true"}});
+    // The bridge already holds the LAN port eth0_2.
+    f.set("Device.X_KOMBEX_COM_NwHardware.", "LANGroupNumberOfEntries", "2");
+    f.db("Device.X_KOMBEX_COM_NwHardware.LANGroup.2.", {{"Enable", "true"}, {"LinkEnable", "true"}, {"Mode", "ETH"},
+                                                        {"InterfaceName", "eth0_2"},
+                                                        {"L1ObjectName", "Device.Ethernet.Interface.2."}});
+    f.db("Device.Bridging.Bridge.2.Port.3.",
+         {{"Enable", "true"}, {"Name", "eth0_2"}, {"LowerLayers", "Device.Ethernet.Interface.2."}});
     ASSERT_EQ(dolv_stub_configure(R"({"vlans":{"eth1":{"vlan":4000}}})"), 0);
 }
 
@@ -132,12 +160,22 @@ const std::vector<AddCase>& addCases()
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "PPPoE"}}},
         {"bridged_dummy_vlan", bridgedSetup, bridgedWan(), {114, 102}, {}, {"ripd_modify"},
          {{"Device.Bridging.Bridge.2.Port.2.", "Name", "eth1_wan5"},
-          {"Device.Bridging.Bridge.2.", "X_KOMBEX_COM_BridgeMembers", "eth1_wan5"},
+          {"Device.Bridging.Bridge.2.", "X_KOMBEX_COM_BridgeMembers", "eth0_2,eth1_wan5"},
           {"Device.Bridging.Bridge.2.", "X_KOMBEX_COM_BridgeType", "WANBridge"},
           {"Device.IP.Interface.4.IPv4Address.1.", "IPAddress", "0.0.0.0"},
           {"Device.IP.Interface.5.", "X_KOMBEX_COM_DefaultGateway", "false"},
           {"Device.IP.Interface.5.IPv4Address", "AddressingType", "X_KOMBEX_COM_Bridged"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "Bridged"}}},
+        // No interface of its own: the ATM link carries the PPP session.
+        {"pppoa", pppoaSetup, pppoaWan(), {55, 89}, {}, {"ripd_modifyIf pppoa-wan3", "ripd_modify"},
+         {{"Device.Ethernet.Link.2.", "Name", "pppoa-wan3"},
+          {"Device.IP.Interface.3.", "Name", "pppoa-wan3"},
+          {"Device.IP.Interface.3.IPv4Address", "AddressingType", "X_KOMBEX_COM_PPPoA"},
+          {"Device.IP.Interface.3.IPv4Address", "X_KOMBEX_COM_Description", "ATM WAN, Proto: PPPoA"},
+          {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "ConnectionName", "pppoa-wan3"},
+          {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "ConnInterfaceName", ""},
+          {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "BaseInterfaceName", "nas0"},
+          {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "PPPoA"}}},
         {"dhcp_not_default", nullptr, dhcpWan(3, 2, false), {55}, {}, {"ripd_modify"},
          {{"Device.IP.Interface.3.", "X_KOMBEX_COM_DefaultGateway", "false"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "UciSection", "wan3"}}},
@@ -313,6 +351,122 @@ TEST_F(WanAdd, IPv6ConnectionGetsItsAddressObject)
     EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{55, 122}));
     EXPECT_EQ(value(out.reply, "Device.IP.Interface.3.IPv6Address", "Status"), "Disabled");
     EXPECT_EQ(value(out.reply, "Device.IP.Interface.3.IPv6Address", "IPAddress"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Whichever allocation fails, the WAN add leaves no block behind and answers a failure or a full add.
+// Every allocation of the checks and the interfaces fails once; in the reply, where every object
+// and value is one allocation of the same kind, every eleventh.
+class AllocationFailure : public WanAdd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AllocationFailure, LeavesNothingBehind)
+{
+    defaultWan("ETH WAN, Proto: DHCP [MWAN1:member2]");
+    bridgedSetup(*this);
+    const std::vector<std::vector<RequestObject>> requests = {dhcpWan(4, 3, true, "100"), staticWan(), bridgedWan()};
+    const std::vector<RequestObject>& objs = requests[static_cast<size_t>(GetParam())];
+    bool succeeded = false;
+    for (long n = 0; n < 3000 && !succeeded; n += n < 80 ? 1 : 11) {
+        std::string err;
+        const long before = varn_liveBlocks();
+        SlData sd{};
+        sd.unSlId = 1;
+        sd.unOps = SL_OP_MODIFY;
+        sd.unCaller = SL_CALLER_WEB;
+        sd.pxObjList = pravex::buildObjList(host, objs, err);
+        ASSERT_NE(sd.pxObjList, nullptr) << err;
+        ObjList* request = sd.pxObjList;
+        varn_failAfter(n);
+        host.entry(&host.table, &sd);
+        varn_failAfter(-1);
+        if (sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
+        varn_delObj(request, 4, 3);
+        EXPECT_EQ(varn_liveBlocks(), before) << "after failing allocation " << n;
+        succeeded = sd.nResult == 0;
+    }
+    EXPECT_TRUE(succeeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, AllocationFailure, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == 0 ? "DhcpVlanDefault" : i.param == 1 ? "Static" : "Bridged");
+                         });
+
+}  // namespace
+
+namespace {
+
+// A bridged WAN never takes the default route, also when asked to.
+TEST_F(WanAdd, BridgedNeverTheDefaultRoute)
+{
+    bridgedSetup(*this);
+    std::vector<RequestObject> objs = bridgedWan();
+    objs[2].params.emplace_back("X_KOMBEX_COM_DefaultGateway", "true");
+    ASSERT_EQ(request(SL_OP_MODIFY, objs).result, 0);
+    EXPECT_TRUE(qvtest::has(network(), "config interface 'wan5'\n\toption ifname 'eth1_wan5'\n"
+                                       "\toption defaultroute '0'\n"))
+        << network();
+}
+
+// An interface the system cannot make (no MAC address left) is answered with an error object and
+// nothing is written.
+TEST_F(WanAdd, InterfaceCreationRefused)
+{
+    ASSERT_EQ(mirel_stub_configure(R"({"macPool":{"dry":true}})"), 0);
+    const std::string before = network();
+    Outcome out = request(SL_OP_MODIFY, dhcpWan(3, 2, true, "100"));
+    EXPECT_EQ(out.result, -1);
+    ASSERT_EQ(out.reply.size(), 1u);
+    EXPECT_EQ(out.reply[0].name, "");
+    EXPECT_EQ(out.reply[0].objId, 0xFFFFu);
+    EXPECT_EQ(network(), before);
+    EXPECT_TRUE(host.notifications.empty());
+}
+
+// An old default whose connection entry is gone keeps its options; nothing is written to a section
+// that cannot be named.
+TEST_F(WanAdd, OldDefaultWithoutEntry)
+{
+    defaultWan();
+    set("Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", "ConnectionName", "gone");
+    ASSERT_EQ(request(SL_OP_MODIFY, dhcpWan(4, 3, true, "7")).result, 0);
+    EXPECT_TRUE(qvtest::has(network(), "config interface 'wan1'\n\toption proto 'dhcp'\n\toption ifname 'eth1'\n"
+                                       "\toption metric '0'\n"))
+        << network();
+    for (const auto& c : host.uciCommits) EXPECT_EQ(c.result, 0) << c.package;
+}
+
+}  // namespace
+
+namespace {
+
+// A static connection announces its IPv6 route with the values as the request gave them; the reply
+// carries the prefix as a bare address and no unusable next hop.
+TEST_F(WanAdd, StaticRouteNotification)
+{
+    std::vector<RequestObject> objs = staticWan();
+    ASSERT_EQ(request(SL_OP_MODIFY, objs).result, 0);
+    ASSERT_EQ(notifyIds().back(), 91u);
+    EXPECT_EQ(paramsOf(host.notifications.size() - 1),
+              (Params{{"conn_ifname", "eth1"}, {"prefix", ""}, {"nexthop", ""}, {"origin", "Static"}}));
+}
+
+TEST_F(WanAdd, StaticIPv6RouteNotification)
+{
+    std::vector<RequestObject> objs = staticWan();
+    objs.insert(objs.begin() + 3, {"Device.IP.Interface.3.IPv6Address.1.", ADD, {{"Prefix", "2001:db8:5::/0"}}});
+    objs.push_back({"Device.Routing.Router.1.IPv6Forwarding.1.", ADD,
+                    {{"NextHop", "fe80::1"}, {"Interface", "Device.IP.Interface.3."}}});
+    Outcome out = request(SL_OP_MODIFY, objs);
+    ASSERT_EQ(out.result, 0);
+    ASSERT_EQ(notifyIds().back(), 91u);
+    EXPECT_EQ(paramsOf(host.notifications.size() - 1),
+              (Params{{"conn_ifname", "eth1"}, {"prefix", "2001:db8:5::/0"}, {"nexthop", "fe80::1"},
+                      {"origin", "Static"}}));
+    EXPECT_EQ(value(out.reply, "Device.IP.Interface.3.IPv6Address.1.", "Prefix"), "2001:db8:5::");
 }
 
 }  // namespace

@@ -92,6 +92,7 @@ struct RefuseCase {
     const char* errObj;  // nullptr: no error object, the request list is answered as it came
     const char* errParam;
     const char* errMsg;
+    const char* log = nullptr;  // a line the refusal logs at ERROR ("function|text")
 };
 
 void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
@@ -99,7 +100,8 @@ void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
 const std::vector<RefuseCase>& refuseCases()
 {
     static const std::vector<RefuseCase> cases = {
-        {"VlanId0", nullptr, dhcpWan(3, 2, true, "0"), -1, nullptr, "", ""},
+        {"VlanId0", nullptr, dhcpWan(3, 2, true, "0"), -1, nullptr, "", "",
+         "sl_WANAdd|Invalid VLAN Id !!! <<< Rejecting WAN Creation request >>> "},
         {"VlanId4095", nullptr, dhcpWan(3, 2, true, "4095"), -1, nullptr, "", ""},
         {"VlanTypeOfExistingVlan", [](Refuse& f) {
              f.db("Device.Ethernet.VLANTermination.5.", {{"Name", "eth1-100"}, {"TPID", "34984"}});
@@ -110,44 +112,60 @@ const std::vector<RefuseCase>& refuseCases()
         {"AtmQoS", [](Refuse& f) { f.atm("EoA"); }, newAtmLinkWithQoS(), -217, "Device.ATM.Link.QoS",
          "SustainableCellRate", "Value of Sustainable Cell Rate is out of range [0-30000, Def:1100]"},
         {"VlanOnIPoA", [](Refuse& f) { f.atm("IPoA"); }, onLink(dhcpWan(3, 2, false, "10"), "Device.ATM.Link.1."),
-         -250, "Device.IP.Interface.3.", "", ""},
+         -250, "Device.IP.Interface.3.", "", "",
+         "sl_WANAdd|VLAN is not allowed for IPOA Linktype/PPPoA Connection !!! Rejecting Connection"},
         {"VlanOnPPPoA", [](Refuse& f) { f.atm("PPPoA"); }, onLink(dhcpWan(3, 2, false, "10"), "Device.ATM.Link.1."),
          -250, "Device.IP.Interface.3.", "", ""},
         {"SecondConnectionOnAtmLink", [](Refuse& f) {
              f.atm("IPoA");
              f.ethLink(7, "Device.ATM.Link.1");
          },
-         onLink(dhcpWan(3, 2, false), "Device.ATM.Link.1."), -248, "Device.IP.Interface.3.", "", ""},
-        {"BridgedNextToAny", [](Refuse& f) { f.existing("PPPoE"); }, bridgedWan(), -253, "", "", ""},
+         onLink(dhcpWan(3, 2, false), "Device.ATM.Link.1."), -248, "Device.IP.Interface.3.", "", "",
+         "sl_isFirstConn|Multiple WAN Connections on \"Device.ATM.Link.1.\" Object is not possible !!! Rejecting "
+         "Connection"},
+        {"BridgedNextToAny", [](Refuse& f) { f.existing("PPPoE"); }, bridgedWan(), -253, "", "", "",
+         "sl_validateRequest|PPPoE WAN Connection exists on eth1, Creation of new Bridged WAN Connection is not "
+         "permitted"},
         {"PPPoENextToBridged", [](Refuse& f) { f.existing("Bridged"); }, pppoeWan(), -254, "", "", ""},
         {"StaticNextToDhcp", [](Refuse& f) { f.existing("DHCP"); },
-         staticWan("203.0.113.5", "203.0.113.1", "8.8.8.8"), -255, "", "", ""},
+         staticWan("203.0.113.5", "203.0.113.1", "8.8.8.8"), -255, "", "", "", "sl_WANAdd|WAN Connection creation request is rejected"},
         {"DhcpNextToStatic", [](Refuse& f) { f.existing("Static"); }, dhcpWan(3, 2, false), -255, "", "", ""},
         {"DhcpNextToBridged", [](Refuse& f) { f.existing("Bridged"); }, dhcpWan(3, 2, false), -255, "", "", ""},
         {"VlanRefusedBySystem", [](Refuse&) {
              ASSERT_EQ(dolv_stub_configure(R"({"vlans":{"eth1":{"refused":[200]}}})"), 0);
          },
-         dhcpWan(3, 2, true, "200"), -1, nullptr, "", ""},
+         dhcpWan(3, 2, true, "200"), -1, nullptr, "", "", "sl_WANAdd|VLAN 200 cannot be used in this system"},
         // The old default WAN keeps its default route when a value is refused.
         {"StaticAddress", [](Refuse& f) { f.otherDefault(); }, staticWan("203.0.113.300", "203.0.113.1", "8.8.8.8"),
-         -1, nullptr, "", ""},
+         -1, nullptr, "", "", "sl_WANAdd|Invalid IPv4 IP Address/SubnetMask"},
         {"StaticGateway", [](Refuse& f) { f.otherDefault(); }, staticWan("203.0.113.5", "203.0.113.", "8.8.8.8"), -1,
-         nullptr, "", ""},
+         nullptr, "", "", "sl_WANAdd|Invalid IPv4 Gateway IP Address"},
         {"StaticDns", [](Refuse& f) { f.otherDefault(); }, staticWan("203.0.113.5", "203.0.113.1", "8.8.8"), -1,
-         nullptr, "", ""},
+         nullptr, "", "", "sl_WANAdd|Invalid DNS Address"},
         {"UnknownAddressing", nullptr,
          {{"Device.Ethernet.Link.2.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Interface.5."}}},
           {"Device.IP.Interface.3.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Link.2."}}}},
-         -1, nullptr, "", ""},
+         -1, nullptr, "", "", "sl_WANAdd|Unknown IPv4 Addressing Type !!!!"},
         {"DisabledLink", nullptr,
          {{"Device.Ethernet.Link.2.", ADD, {{"Enable", "false"}, {"LowerLayers", "Device.Ethernet.Interface.5."}}},
           {"Device.IP.Interface.3.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Link.2."}}},
           {"Device.DHCPv4.Client.1.", ADD, {{"Interface", "Device.IP.Interface.3."}}}},
-         -1, nullptr, "", ""},
+         -1, nullptr, "", "", "sl_WANAdd|sl_getConnInfoFromPravexConfig() returned failure, skipping addition of New WAN wan3"},
         {"DisabledWanMode", [](Refuse& f) { f.set("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", "Enable", "false"); },
          dhcpWan(3, 2, true), -1, nullptr, "", ""},
     };
     return cases;
+}
+
+// Whether the log holds the text as a line of that function ("libquorvel{fn, <line>}:text").
+bool logged(const std::string& log, const std::string& fn, const std::string& text)
+{
+    const std::string head = "libquorvel{" + fn + ", ";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        size_t close = log.find("}:", at);
+        if (close != std::string::npos && log.compare(close + 2, text.size(), text) == 0) return true;
+    }
+    return false;
 }
 
 class RefuseCases : public Refuse, public ::testing::WithParamInterface<RefuseCase> {};
@@ -158,9 +176,16 @@ TEST_P(RefuseCases, NothingHappens)
     if (c.setup != nullptr) c.setup(*this);
     if (HasFatalFailure()) return;
     const Snapshot before = snapshot();
-    Outcome out = request(SL_OP_MODIFY, c.objects);
+    Outcome out;
+    std::string log = logOf([&] { out = request(SL_OP_MODIFY, c.objects); }, 3);
     EXPECT_EQ(out.result, c.code);
     expectUnchanged(before);
+    if (c.log != nullptr) {
+        std::string line(c.log);
+        const std::string fn = line.substr(0, line.find('|'));
+        const std::string text = line.substr(line.find('|') + 1);
+        EXPECT_TRUE(logged(log, fn, text)) << log;
+    }
     for (const std::string& call : pendingCalls()) EXPECT_NE(call.rfind("ripd", 0), 0u) << call;
     if (c.errObj == nullptr) {
         EXPECT_FALSE(out.replaced);
@@ -233,16 +258,28 @@ INSTANTIATE_TEST_SUITE_P(
                        f.set("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", "MACVLAN", "true");
                    },
                    staticWan("203.0.113.5", "203.0.113.1", "8.8.8.8")},
+        // A PPPoA session may share its ATM link's device with any connection.
+        AcceptCase{"PPPoANextToBridged",
+                   [](Refuse& f) {
+                       f.atm("PPPoA");
+                       f.existing("Bridged");
+                       f.set("Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", "ConnInterfaceName", "nas0");
+                   },
+                   onLink(pppoeWan(), "Device.ATM.Link.1.")},
         AcceptCase{"IPoAOnFreeLink", [](Refuse& f) { f.atm("IPoA"); },
                    onLink(dhcpWan(3, 2, false), "Device.ATM.Link.1.")}),
     [](const ::testing::TestParamInfo<AcceptCase>& i) { return std::string(i.param.name); });
 
-// An IPoA connection's section carries the "ipoa_" prefix.
+// An IPoA connection's section carries the "ipoa_" prefix, and it runs on the link's own device
+// even in a MACVLAN group.
 TEST_F(Refuse, IPoASection)
 {
     atm("IPoA");
+    set("Device.X_KOMBEX_COM_NwHardware.WANGroup.2.", "MACVLAN", "true");
     ASSERT_EQ(request(SL_OP_MODIFY, onLink(dhcpWan(4, 2, false), "Device.ATM.Link.1.")).result, 0);
     EXPECT_TRUE(qvtest::has(network(), "config interface 'ipoa_wan4'\n")) << network();
+    EXPECT_TRUE(qvtest::has(network(), "\toption ifname 'nas0'\n")) << network();
+    EXPECT_FALSE(qvtest::has(network(), "macvlan")) << network();
 }
 
 }  // namespace
