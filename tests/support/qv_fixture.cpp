@@ -51,9 +51,12 @@ Reply toReply(ObjList* list)
     if (list == nullptr) return r;
     for (VarnLink* l = list->xLink.pxNext; l != nullptr && l != &list->xLink; l = l->pxNext) {
         ObjList* o = VARN_OBJ_OF(l);
-        ReplyObj ro{o->sObjName, o->unObjOper, o->unObjId, o->unObjFlags, {}};
-        for (VarnLink* p = o->xParamAnchor.pxNext; p != nullptr && p != &o->xParamAnchor; p = p->pxNext)
+        ReplyObj ro{o->sObjName, o->unObjOper, o->unObjId, o->unObjFlags, {}, {}, {}};
+        for (VarnLink* p = o->xParamAnchor.pxNext; p != nullptr && p != &o->xParamAnchor; p = p->pxNext) {
             ro.params.emplace_back(VARN_PARAM_OF(p)->sParamName, VARN_PARAM_OF(p)->sParamValue);
+            ro.paramIds.push_back(VARN_PARAM_OF(p)->unParamId);
+            ro.paramFlags.push_back(VARN_PARAM_OF(p)->unParamFlags);
+        }
         r.push_back(ro);
     }
     return r;
@@ -426,6 +429,13 @@ std::vector<std::string> Fixture::pendingCalls()
     auto at = optionalSym<JournalAt>(host.handle, "sl_pendingJournal");
     for (size_t i = 0; at != nullptr && at(i) != nullptr; i++) out.push_back(at(i));
     return out;
+}
+
+void Fixture::scriptPending(const char* name, int rc)
+{
+    auto script = optionalSym<void (*)(const char*, int)>(host.handle, "sl_pendingScript");
+    ASSERT_NE(script, nullptr) << "no interim handlers in this library";
+    script(name, rc);
 }
 
 std::vector<std::string> Fixture::timeline()

@@ -26,6 +26,8 @@ struct ReplyObj {
     uint32_t objId = 0;
     uint32_t flags = 0;
     Params params;
+    std::vector<uint32_t> paramIds;  // beside params (error objects carry their code there)
+    std::vector<uint32_t> paramFlags;
 };
 using Reply = std::vector<ReplyObj>;
 
@@ -138,6 +140,8 @@ protected:
     size_t macJournalCount(const std::string& prefix) const;
     // Calls of handlers that are not built yet ("name args"), oldest first.
     std::vector<std::string> pendingCalls();
+    // Makes the interim handler of that name answer rc (for example a failing network service).
+    void scriptPending(const char* name, int rc);
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
     // "dns <id>": the DNS relay read its tables for a connection event right before notification

@@ -1,0 +1,269 @@
+// The MODIFY dispatcher through sl_network_handler: which handler the first decisive object of a
+// request reaches, the DNS pass, the delete pass, TR-069 change detection and activation, and the
+// RIP service after every result of 0.
+#include <cstring>
+#include <ostream>
+
+#include "modify_fixture.h"
+#include "sl_modify.h"
+
+namespace {
+using namespace modtest;
+using qvtest::Outcome;
+
+const char kWanAdd[] = "<WAN add>";
+
+struct DispatchCase {
+    const char* name;
+    uint32_t caller;
+    uint32_t ops;
+    std::vector<RequestObject> objects;
+    int result;
+    // The interim handlers called, in order; kWanAdd first when the WAN add must have answered.
+    std::vector<std::string> calls;
+    const char* script = nullptr;  // an interim handler that fails with -1
+};
+
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+
+RequestObject obj(const char* name, uint32_t oper, Params p = {}) { return {name, oper, p}; }
+
+std::vector<RequestObject> vlanFirst()
+{
+    std::vector<RequestObject> o = dhcpWan(3, 2, false, "10");
+    std::swap(o[1], o[2]);  // the VLAN termination before the IP interface
+    return o;
+}
+
+const std::vector<DispatchCase>& dispatchCases()
+{
+    static const std::vector<DispatchCase> cases = {
+        {"VlanTerminationFirstIsALanVlanAdd", SL_CALLER_WEB, SL_OP_MODIFY, vlanFirst(), 0,
+         {"sl_VLANAdd Device.Ethernet.VLANTermination.1.", "ripd_modify"}},
+        {"IPInterfaceFirstIsAWanAddWithVlan", SL_CALLER_WEB, SL_OP_MODIFY, dhcpWan(3, 2, false, "10"), 0,
+         {kWanAdd, "ripd_modify"}},
+        {"PravexRequestIsAppliedAtOnce", SL_CALLER_PRAVEX, SL_OP_MODIFY, dhcpWan(3, 2, false), 0,
+         {kWanAdd, "ripd_modify"}},
+        {"BridgeAnywhereTakesTheRequest", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.IP.Interface.3.", ADD, {{"LowerLayers", "Device.Ethernet.Link.2."}}),
+          obj("Device.Bridging.Bridge.2.", ADD)},
+         0, {"sl_bridgeAdd Device.Bridging.Bridge.2.", "ripd_modify"}},
+        {"BridgeDelete", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.IP.Interface.3.", DEL), obj("Device.Bridging.Bridge.2.", DEL)}, 0,
+         {"sl_BridgeDel Device.Bridging.Bridge.2.", "ripd_modify"}},
+        {"BridgeModify", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, 0,
+         {"sl_BridgeMod Device.Bridging.Bridge.1.", "ripd_modify"}},
+        {"BridgeResultIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, -1,
+         {"sl_BridgeMod Device.Bridging.Bridge.1."}, "sl_BridgeMod"},
+        {"RelayEachForwardingOnce", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.DNS.Relay.Forwarding.1.", ADD), obj("Device.DNS.Relay.", MOD),
+          obj("Device.DNS.Relay.Forwarding.2.", ADD), obj("Device.DNS.Client.", MOD)},
+         0,
+         {"dns_modify Device.DNS.Relay.Forwarding.1.", "dns_modify Device.DNS.Relay.", "dns_modify Device.DNS.Client.",
+          "ripd_modify"}},
+        {"RelayTakesTheRequest", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.DNS.Relay.", MOD), obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0,
+         {"dns_modify Device.DNS.Relay.", "ripd_modify"}},
+        {"ForwardingEntriesAloneGoOn", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.DNS.Client.Server.1.", ADD), obj("Device.DNS.Client.Server.2.", ADD)}, 0,
+         {"dns_modify Device.DNS.Client.Server.1.", "ripd_modify"}},
+        {"FailingForwardingIsNoSuccess", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.DNS.Relay.Forwarding.1.", ADD), obj("Device.IP.Interface.1.", MOD)}, -1,
+         {"dns_modify Device.DNS.Relay.Forwarding.1."}, "dns_modify"},
+        {"FailingRelayIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DNS.Relay.", MOD)}, -1,
+         {"dns_modify Device.DNS.Relay."}, "dns_modify"},
+        {"RipObjectsAloneReachNoConnectionHandler", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.Routing.RIP.", MOD, {{"Enable", "true"}}),
+          obj("Device.Routing.RIP.InterfaceSetting.1.", MOD, {{"Version", "RIPv2"}})},
+         0, {"ripd_modify"}},
+        {"RipFailureIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Routing.RIP.", MOD)}, -1,
+         {"ripd_modify"}, "ripd_modify"},
+        {"PPPoEAndQoSModifiesAreIgnored", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD)}, 0, {"ripd_modify"}},
+        {"IgnoredModifiesDecideNothing", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD),
+          obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})},
+         0, {"sl_wanMod Device.IP.Interface.1.", "ripd_modify"}},
+        {"IPv6Range", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.IPv6.", MOD, {{"LANMode", "Stateless"}})}, 0,
+         {"sl_IPv6Modify Device.IPv6.", "ripd_modify"}},
+        {"InterfaceModifyGoesToTheWanModify", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0,
+         {"sl_wanMod Device.IP.Interface.1.", "ripd_modify"}},
+        {"DhcpClientAdd", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DHCPv4.Client.2.", ADD)}, 0,
+         {"sl_modifyLANAddressing Device.DHCPv4.Client.2. 1", "ripd_modify"}},
+        {"DhcpClientAddAnswersZeroWhatever", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DHCPv4.Client.2.", ADD)}, 0,
+         {"sl_modifyLANAddressing Device.DHCPv4.Client.2. 1", "ripd_modify"}, "sl_modifyLANAddressing"},
+        {"RouteAddBesideNewInterfaceWritesNothing", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.Routing.Router.1.IPv4Forwarding.2.", ADD, {{"DestIPAddress", "10.9.0.0"}}),
+          obj("Device.IP.Interface.3.", ADD)},
+         0, {"ripd_modify"}},
+        // Every DELETE object is handed to its handler once, each as the object it was dispatched for.
+        {"EachDeleteHandledOnce", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.IP.Interface.4.", DEL), obj("Device.Ethernet.VLANTermination.2.", DEL),
+          obj("Device.IP.Interface.5.", DEL), obj("Device.DHCPv4.Client.1.", DEL), obj("Device.IP.Interface.6.", DEL)},
+         0,
+         {"sl_WANDel Device.IP.Interface.4. 0", "sl_VLANDel Device.Ethernet.VLANTermination.2.",
+          "sl_WANDel Device.IP.Interface.5. 0", "sl_modifyLANAddressing Device.DHCPv4.Client.1. 2", "ripd_modify"}},
+        {"DeleteAnswersTheWanDelete", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.IP.Interface.4.", DEL), obj("Device.DHCPv4.Client.1.", DEL)}, -1,
+         {"sl_WANDel Device.IP.Interface.4. 0", "sl_modifyLANAddressing Device.DHCPv4.Client.1. 2"}, "sl_WANDel"},
+        {"AtmLinkDeleteEndsThePass", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.ATM.Link.2.", DEL), obj("Device.IP.Interface.4.", DEL)}, 0,
+         {"sl_atmDel Device.ATM.Link.2.", "ripd_modify"}},
+        {"DeleteAfterNonDecidingAdd", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.Ethernet.Link.3.", ADD), obj("Device.IP.Interface.4.", DEL)}, 0,
+         {"sl_WANDel Device.IP.Interface.4. 0", "ripd_modify"}},
+        {"NothingDecides", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Ethernet.Link.3.", ADD)}, 0, {"ripd_modify"}},
+        // TR-069: compared and answered 10, or activated later.
+        {"Tr069ActivateAnswersZero", SL_CALLER_TR069, SL_OP_MODIFY | SL_OP_ACTIVATE, {}, 0,
+         {"sl_ProcessActivateDelReq", "ripd_modify"}, "sl_ProcessActivateDelReq"},
+        {"Tr069OtherBitsDoNothing", SL_CALLER_TR069, SL_OP_MODIFY | 0x100, {obj("Device.IP.Interface.1.", MOD)}, 0,
+         {"ripd_modify"}},
+        // Operation bits the entry serves none of.
+        {"UnsupportedOperationBits", SL_CALLER_WEB, 0x20, {obj("Device.IP.Interface.1.", MOD)}, -10, {}},
+    };
+    return cases;
+}
+
+class Dispatch : public Gateway, public ::testing::WithParamInterface<DispatchCase> {};
+
+TEST_P(Dispatch, ReachesItsHandler)
+{
+    const DispatchCase& c = GetParam();
+    if (c.script != nullptr) scriptPending(c.script, -1);
+    Outcome out = request(c.ops, c.objects, c.caller);
+    EXPECT_EQ(out.result, c.result);
+    std::vector<std::string> calls = pendingCalls();
+    std::vector<std::string> want = c.calls;
+    if (!want.empty() && want[0] == kWanAdd) {
+        want.erase(want.begin());
+        EXPECT_NE(qvtest::find(out.reply, "Device.X_KOMBEX_COM_NwHardware.WANConnection."), nullptr)
+            << "not answered by the WAN add";
+    } else {
+        EXPECT_EQ(qvtest::find(out.reply, "Device.X_KOMBEX_COM_NwHardware.WANConnection."), nullptr);
+    }
+    EXPECT_EQ(calls, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Dispatch, ::testing::ValuesIn(dispatchCases()),
+                         [](const ::testing::TestParamInfo<DispatchCase>& i) { return std::string(i.param.name); });
+
+// TR-069 requests are compared with the database; changed objects wait for activation (0x10), ADD
+// objects are answered as MODIFY and never compared.
+class Tr069 : public Gateway {
+protected:
+    void SetUp() override
+    {
+        Gateway::SetUp();
+        db("Device.PPP.Interface.1.", {{"Enable", "true"}, {"Username", "jane"}, {"Password", "old-secret"},
+                                       {"MaxMRUSize", "1492"}});
+    }
+    Outcome tr069(const std::vector<RequestObject>& objs) { return request(SL_OP_MODIFY, objs, SL_CALLER_TR069); }
+};
+
+const RequestObject kChanged{"Device.PPP.Interface.1.", MOD, {{"Username", "jane"}, {"MaxMRUSize", "1400"}}};
+const RequestObject kSame{"Device.PPP.Interface.1.", MOD, {{"Username", "jane"}, {"MaxMRUSize", "1492"}}};
+const RequestObject kAdded{"Device.IP.Interface.7.", ADD, {{"Enable", "true"}}};
+
+TEST_F(Tr069, ChangeFlaggedAndAnswered10)
+{
+    std::string log;
+    Outcome out;
+    log = logOf([&] { out = tr069({kChanged}); });
+    EXPECT_EQ(out.result, 10);
+    ASSERT_EQ(out.reply.size(), 1u);
+    EXPECT_EQ(out.reply[0].oper, MOD | VARN_OBJ_ACTIVATE);
+    EXPECT_TRUE(qvtest::has(log, "Value of Device.PPP.Interface.1.MaxMRUSize is modified [Old:1492 New:1400] "
+                                 "requesting NEED_ACTIVATE"))
+        << log;
+    EXPECT_FALSE(qvtest::has(log, "Username is modified")) << log;
+    // The host stores the change; nothing is applied before the activation.
+    EXPECT_EQ(pravex::findObject(host, "Device.PPP.Interface.1.")->param("MaxMRUSize")->value, "1400");
+    EXPECT_EQ(host.uciCommits.size(), 0u);
+    EXPECT_EQ(pendingCalls(), std::vector<std::string>{}) << "no RIP modify after 10";
+}
+
+TEST_F(Tr069, NoChangeAnswers0)
+{
+    std::string log;
+    Outcome out;
+    log = logOf([&] { out = tr069({kSame}); });
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(out.reply[0].oper, MOD);
+    EXPECT_TRUE(qvtest::has(log, "No Change found in Device.PPP.Interface.1.")) << log;
+    EXPECT_EQ(pendingCalls(), std::vector<std::string>{"ripd_modify"});
+}
+
+TEST_F(Tr069, TheLastObjectDecides)
+{
+    struct Case {
+        std::vector<RequestObject> objs;
+        int result;
+    };
+    // A change found before an ADD still counts for the objects after it.
+    const Case cases[] = {{{kChanged, kAdded}, 0},
+                          {{kAdded, kChanged}, 10},
+                          {{kChanged, kSame}, 10},
+                          {{kChanged, kAdded, kSame}, 10},
+                          {{kAdded, kSame}, 0}};
+    for (const Case& c : cases) {
+        Outcome out = tr069(c.objs);
+        EXPECT_EQ(out.result, c.result);
+        for (const auto& o : out.reply) {
+            if (o.name == kAdded.name) {
+                EXPECT_EQ(o.oper, MOD) << "an ADD is answered as MODIFY, not compared";
+            }
+        }
+        db("Device.PPP.Interface.1.", {{"MaxMRUSize", "1492"}});  // the host stored the change: put it back
+    }
+}
+
+// The password is compared like any value but never shown.
+TEST_F(Tr069, ChangedPasswordNotLogged)
+{
+    std::string log;
+    Outcome out;
+    log = logOf([&] { out = tr069({{"Device.PPP.Interface.1.", MOD, {{"Password", "new-secret"}}}}); });
+    EXPECT_EQ(out.result, 10);
+    EXPECT_TRUE(qvtest::has(log, "Value of Device.PPP.Interface.1.Password is modified [Old: New:]")) << log;
+    EXPECT_FALSE(qvtest::has(log, "old-secret")) << log;
+    EXPECT_FALSE(qvtest::has(log, "new-secret")) << log;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace modtest;
+
+// The entry and the dispatcher say what they decided.
+TEST_F(Tr069, EntryAndDispatcherLines)
+{
+    std::string log = logOf([&] { request(SL_OP_MODIFY, {kSame}, SL_CALLER_WEB); });
+    EXPECT_TRUE(qvtest::has(log, "libquorvel{sl_wanModify, ")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:Modification request from:0x2 [TR69:0x1 WEB:0x2 PRAVEX:0x4]")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:unObjOper: 4")) << log;
+    EXPECT_TRUE(qvtest::has(log, "libquorvel{sl_handleNetworkModify, ")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:WAN modify : return status- 0")) << log;
+    EXPECT_TRUE(qvtest::has(log, "}:RIP modify : return status- 0")) << log;
+}
+
+// A sub-request: the four header words, the rest zero, and a new empty list for the caller.
+TEST_F(Gateway, SubRequest)
+{
+    SlSubRequest rec;
+    memset(&rec, 0xA5, sizeof rec);
+    ObjList* l = FN(sl_initSubRequest)(&rec);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(rec.pxObjList, l);
+    EXPECT_EQ(rec.aunHeader[0], 1u);
+    EXPECT_EQ(rec.aunHeader[1], 4u);
+    EXPECT_EQ(rec.aunHeader[2], 4u);
+    EXPECT_EQ(rec.aunHeader[3], 1u);
+    for (uint8_t b : rec.aucReserved) EXPECT_EQ(b, 0);
+    EXPECT_EQ(varn_objCount(l), 0u);
+    varn_delObj(l, 4, 3);
+}
+
+}  // namespace
