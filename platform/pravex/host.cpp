@@ -311,9 +311,15 @@ DbObject* findObject(Host& host, const std::string& path)
 
 void sortDb(Host& host)
 {
-    std::stable_sort(host.db.begin(), host.db.end(), [&](const DbObject& a, const DbObject& b) {
-        return sortKey(host.schema, a.path) < sortKey(host.schema, b.path);
-    });
+    // Each object's key once: computing it per comparison made every database change slow.
+    std::vector<std::pair<std::vector<long>, size_t>> keys;
+    keys.reserve(host.db.size());
+    for (size_t i = 0; i < host.db.size(); i++) keys.emplace_back(sortKey(host.schema, host.db[i].path), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<DbObject> sorted;
+    sorted.reserve(host.db.size());
+    for (const auto& k : keys) sorted.push_back(std::move(host.db[k.second]));
+    host.db = std::move(sorted);
 }
 
 DbObject* addObject(Host& host, const std::string& rawPath, std::string& err)

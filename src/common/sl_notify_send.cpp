@@ -28,7 +28,6 @@ enum : uint32_t {
     kIdWanUp = 73,
     kIdWanDown = 74,
     kIdIfaceDelete = 89,
-    kIdStaticRoute = 91,
     kIdDefaultWanChange = 89,
     kIdLoopbackUp = 95,
     kIdLoopbackDown = 96,
@@ -481,17 +480,6 @@ int sl_sendConnUpNotification(SlData* pxSldata, const char* psMappingObj, const 
         n.send(kIdBridgeUp);
     }
     return 0;
-}
-
-int sl_sendStaticRouteNotification(const char* psConnIfname, const char* psPrefix, const char* psNextHop)
-{
-    Notice n(__func__);
-    if (!n.ok()) return -1;
-    n.add("conn_ifname", psConnIfname);
-    n.add("prefix", psPrefix);
-    n.add("nexthop", psNextHop);
-    n.add("origin", "Static");
-    return n.send(kIdStaticRoute);
 }
 
 }  // extern "C"

@@ -59,9 +59,6 @@ SL_EXPORT int sl_sendConnUpNotification(SlData* pxSldata, const char* psMappingO
                                         const char* psAddrType, const char* psSubnetMask, const char* psL1Object,
                                         uint8_t bWAN, uint8_t bDefaultConn, int32_t nVLANId);
 
-/* NOTIFY_STATIC_ROUTE of a static connection's IPv6 route; the send's result, or -1. */
-int sl_sendStaticRouteNotification(const char* psConnIfname, const char* psPrefix, const char* psNextHop);
-
 #ifdef __cplusplus
 }
 #endif

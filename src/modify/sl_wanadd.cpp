@@ -28,6 +28,7 @@
 #include "sl_services.h"
 #include "sl_ripd.h"
 #include "sl_naming.h"
+#include "sl_notify_record.h"
 #include "sl_notify_send.h"
 #include "sl_nwcfg.h"
 #include "sl_proto.h"
@@ -44,6 +45,7 @@ constexpr const char* kFn = "sl_WANAdd";
 constexpr size_t kText = 128;
 constexpr uint32_t kWalkCheckEnable = 1;
 constexpr uint32_t kFlag400 = 0x400;
+constexpr uint32_t kIdStaticRoute = 91;  // NOTIFY_STATIC_ROUTE
 
 // Error codes of the address-type rules.
 constexpr int kErrBridgedExists = -253;
@@ -732,6 +734,23 @@ int sl_WANAdd(SlData* pxSldata, ObjList* pxVendorList, uint32_t unFlags, int32_t
 
     if (completeReply(w) != 0) return -1;
     return result;
+}
+
+int sl_sendStaticRouteNotification(const char* psConnIfname, const char* psPrefix, const char* psNextHop)
+{
+    SlParamListGuard list(VARN_CREATE_PARAM());
+    if (list.p == nullptr) {
+        SL_ERR("VARN_CREATE_PARAM() Failed");
+        return -1;
+    }
+    VARN_PARAM_ONLY_SET(list.p, "conn_ifname", psConnIfname != nullptr ? psConnIfname : "");
+    VARN_PARAM_ONLY_SET(list.p, "prefix", psPrefix != nullptr ? psPrefix : "");
+    VARN_PARAM_ONLY_SET(list.p, "nexthop", psNextHop != nullptr ? psNextHop : "");
+    VARN_PARAM_ONLY_SET(list.p, "origin", "Static");
+    SlNotifyRecord rec{};
+    rec.unNotifyId = kIdStaticRoute;
+    rec.pxParams = list.p;
+    return pxSlToCall->sendNotify(&rec, 1);
 }
 
 int sl_validateRequest(const char* psAddrType, ObjList* pxVendorList, const char* psConnIfname)

@@ -34,6 +34,9 @@ int sl_validateRequest(const char* psAddrType, ObjList* pxVendorList, const char
  * of an IPoA or PPPoA connection), -1 when one does. */
 int sl_isFirstConn(const char* psL1ObjName);
 
+/* NOTIFY_STATIC_ROUTE of a static connection's IPv6 route; the send's result, or -1. */
+int sl_sendStaticRouteNotification(const char* psConnIfname, const char* psPrefix, const char* psNextHop);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,6 +1,8 @@
 // The MODIFY dispatcher through sl_network_handler: which handler the first decisive object of a
 // request reaches, the DNS pass, the delete pass, TR-069 change detection and activation, and the
 // RIP service after every result of 0.
+#include <unistd.h>
+
 #include <cstring>
 #include <ostream>
 
@@ -12,6 +14,20 @@ using namespace modtest;
 using qvtest::Outcome;
 
 const char kWanAdd[] = "<WAN add>";
+const char kRip0[] = "ripd_modify 0";
+
+class Dispatched : public Gateway {
+public:
+    using Gateway::db;
+    using Gateway::writeFile;
+    void remove(const char* path) { pravex::deleteObject(host, path); }
+    // ripd.conf cannot be written: its folder is a file.
+    void noQuaggaFolder()
+    {
+        ASSERT_EQ(rmdir((host.root + "/etc/quagga").c_str()), 0);
+        writeFile("etc/quagga", "");
+    }
+};
 
 struct DispatchCase {
     const char* name;
@@ -21,7 +37,13 @@ struct DispatchCase {
     int result;
     // The interim handlers called, in order; kWanAdd first when the WAN add must have answered.
     std::vector<std::string> calls;
+    // The network services reached, in order, as Gateway::services() sees them.
+    std::vector<std::string> services;
     const char* script = nullptr;  // an interim handler that fails with -1
+    void (*setup)(Dispatched&) = nullptr;
+    int signals = 0;                 // quagga told to read a new ripd.conf
+    const char* errorObj = nullptr;  // the only reply object: the error object of a refusal
+    bool dhcp = false;               // the IPv6 LAN rewrote odhcpd's configuration
 };
 
 void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
@@ -35,102 +57,125 @@ std::vector<RequestObject> vlanFirst()
     return o;
 }
 
+const Params kServer = {{"DNSServer", "8.8.8.8"}, {"Interface", "Device.IP.Interface.3."}};
+
 const std::vector<DispatchCase>& dispatchCases()
 {
     static const std::vector<DispatchCase> cases = {
         {"VlanTerminationFirstIsALanVlanAdd", SL_CALLER_WEB, SL_OP_MODIFY, vlanFirst(), 0,
-         {"sl_VLANAdd Device.Ethernet.VLANTermination.1.", "ripd_modify"}},
-        {"IPInterfaceFirstIsAWanAddWithVlan", SL_CALLER_WEB, SL_OP_MODIFY, dhcpWan(3, 2, false, "10"), 0,
-         {kWanAdd, "ripd_modify"}},
-        {"PravexRequestIsAppliedAtOnce", SL_CALLER_PRAVEX, SL_OP_MODIFY, dhcpWan(3, 2, false), 0,
-         {kWanAdd, "ripd_modify"}},
+         {"sl_VLANAdd Device.Ethernet.VLANTermination.1."}, {kRip0}},
+        {"IPInterfaceFirstIsAWanAddWithVlan", SL_CALLER_WEB, SL_OP_MODIFY, dhcpWan(3, 2, false, "10"), 0, {kWanAdd},
+         {kRip0}},
+        {"PravexRequestIsAppliedAtOnce", SL_CALLER_PRAVEX, SL_OP_MODIFY, dhcpWan(3, 2, false), 0, {kWanAdd}, {kRip0}},
         {"BridgeAnywhereTakesTheRequest", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.IP.Interface.3.", ADD, {{"LowerLayers", "Device.Ethernet.Link.2."}}),
           obj("Device.Bridging.Bridge.2.", ADD)},
-         0, {"sl_bridgeAdd Device.Bridging.Bridge.2.", "ripd_modify"}},
+         0, {"sl_bridgeAdd Device.Bridging.Bridge.2."}, {kRip0}},
         {"BridgeDelete", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.IP.Interface.3.", DEL), obj("Device.Bridging.Bridge.2.", DEL)}, 0,
-         {"sl_BridgeDel Device.Bridging.Bridge.2.", "ripd_modify"}},
+         {"sl_BridgeDel Device.Bridging.Bridge.2."}, {kRip0}},
         {"BridgeModify", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, 0,
-         {"sl_BridgeMod Device.Bridging.Bridge.1.", "ripd_modify"}},
+         {"sl_BridgeMod Device.Bridging.Bridge.1."}, {kRip0}},
         {"BridgeResultIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, -1,
-         {"sl_BridgeMod Device.Bridging.Bridge.1."}, "sl_BridgeMod"},
+         {"sl_BridgeMod Device.Bridging.Bridge.1."}, {}, "sl_BridgeMod"},
+        // The relay looks at the whole request in each call: once per relay object, once for all
+        // the table entries.
         {"RelayEachForwardingOnce", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.DNS.Relay.Forwarding.1.", ADD), obj("Device.DNS.Relay.", MOD),
           obj("Device.DNS.Relay.Forwarding.2.", ADD), obj("Device.DNS.Client.", MOD)},
-         0,
-         {"dns_modify Device.DNS.Relay.Forwarding.1.", "dns_modify Device.DNS.Relay.", "dns_modify Device.DNS.Client.",
-          "ripd_modify"}},
+         0, {}, {"dns_modify", "dns_modify", "dns_modify", kRip0}},
         {"RelayTakesTheRequest", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.DNS.Relay.", MOD), obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0,
-         {"dns_modify Device.DNS.Relay.", "ripd_modify"}},
+         {obj("Device.DNS.Relay.", MOD), obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0, {},
+         {"dns_modify", kRip0}},
         {"ForwardingEntriesAloneGoOn", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.DNS.Client.Server.1.", ADD), obj("Device.DNS.Client.Server.2.", ADD)}, 0,
-         {"dns_modify Device.DNS.Client.Server.1.", "ripd_modify"}},
+         {obj("Device.DNS.Client.Server.1.", ADD), obj("Device.DNS.Client.Server.2.", ADD)}, 0, {},
+         {"dns_modify", kRip0}},
+        // ... to the operation pass, where the first entry, a MODIFY now, goes to the WAN
+        // connection modify of the connection the request names.
+        {"ForwardingEntriesThenTheOperationPass", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.DNS.Client.Server.1.", ADD, kServer), obj("Device.DNS.Client.Server.2.", ADD, kServer),
+          obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})},
+         0, {"sl_wanMod Device.DNS.Client.Server.1."}, {"dns_modify", kRip0}},
+        // A refused entry is the answer, with the relay's error object in place of the request.
         {"FailingForwardingIsNoSuccess", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.DNS.Relay.Forwarding.1.", ADD), obj("Device.IP.Interface.1.", MOD)}, -1,
-         {"dns_modify Device.DNS.Relay.Forwarding.1."}, "dns_modify"},
-        {"FailingRelayIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DNS.Relay.", MOD)}, -1,
-         {"dns_modify Device.DNS.Relay."}, "dns_modify"},
+         {obj("Device.DNS.Relay.Forwarding.1.", ADD, {{"DNSServer", "0.0.0.0"}, {"Interface", "Device.IP.Interface.3."}}),
+          obj("Device.IP.Interface.1.", MOD)},
+         -217, {}, {"dns_modify"}, nullptr, nullptr, 0, "Device.DNS.Relay.Forwarding.1."},
+        // The relay cannot read its objects.
+        {"FailingRelayIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DNS.Relay.", MOD)}, -246, {},
+         {"dns_modify"}, nullptr,
+         [](Dispatched& f) {
+             f.remove("Device.DNS.Relay.");
+             f.remove("Device.DNS.Client.");
+         }},
         {"RipObjectsAloneReachNoConnectionHandler", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.Routing.RIP.", MOD, {{"Enable", "true"}}),
           obj("Device.Routing.RIP.InterfaceSetting.1.", MOD, {{"Version", "RIPv2"}})},
-         0, {"ripd_modify"}},
-        {"RipFailureIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Routing.RIP.", MOD)}, -1,
-         {"ripd_modify"}, "ripd_modify"},
+         0, {}, {kRip0}, nullptr, nullptr, 1},
+        {"RipFailureIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Routing.RIP.", MOD)}, -1, {},
+         {"ripd_modify -1"}, nullptr, [](Dispatched& f) { f.noQuaggaFolder(); }},
         {"PPPoEAndQoSModifiesAreIgnored", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD)}, 0, {"ripd_modify"}},
+         {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD)}, 0, {}, {kRip0}},
         {"IgnoredModifiesDecideNothing", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD),
           obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})},
-         0, {"sl_wanMod Device.IP.Interface.1.", "ripd_modify"}},
+         0, {"sl_wanMod Device.IP.Interface.1."}, {kRip0}},
         {"IPv6Range", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.IPv6.", MOD, {{"LANMode", "Stateless"}})}, 0,
-         {"sl_IPv6Modify Device.IPv6.", "ripd_modify"}},
+         {obj("Device.PPP.Interface.1.PPPoE.", MOD),
+          obj("Device.IPv6.", MOD, {{"LANMode", "Stateless Address Autoconfiguration"}})},
+         0, {}, {"sl_IPv6Modify", kRip0}, nullptr,
+         [](Dispatched& f) {
+             f.db("Device.IPv6.", {{"Enable", "true"}, {"LANMode", "Stateful DHCPv6"}});
+             f.writeFile("etc/config/dhcp", "");
+         },
+         0, nullptr, true},
         {"InterfaceModifyGoesToTheWanModify", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0,
-         {"sl_wanMod Device.IP.Interface.1.", "ripd_modify"}},
+         {obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0, {"sl_wanMod Device.IP.Interface.1."},
+         {kRip0}},
         {"DhcpClientAdd", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DHCPv4.Client.2.", ADD)}, 0,
-         {"sl_modifyLANAddressing Device.DHCPv4.Client.2. 1", "ripd_modify"}},
+         {"sl_modifyLANAddressing Device.DHCPv4.Client.2. 1"}, {kRip0}},
         {"DhcpClientAddAnswersZeroWhatever", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DHCPv4.Client.2.", ADD)}, 0,
-         {"sl_modifyLANAddressing Device.DHCPv4.Client.2. 1", "ripd_modify"}, "sl_modifyLANAddressing"},
+         {"sl_modifyLANAddressing Device.DHCPv4.Client.2. 1"}, {kRip0}, "sl_modifyLANAddressing"},
         {"RouteAddBesideNewInterfaceWritesNothing", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.Routing.Router.1.IPv4Forwarding.2.", ADD, {{"DestIPAddress", "10.9.0.0"}}),
           obj("Device.IP.Interface.3.", ADD)},
-         0, {"ripd_modify"}},
+         0, {}, {kRip0}},
         // Every DELETE object is handed to its handler once, each as the object it was dispatched for.
         {"EachDeleteHandledOnce", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.IP.Interface.4.", DEL), obj("Device.Ethernet.VLANTermination.2.", DEL),
           obj("Device.IP.Interface.5.", DEL), obj("Device.DHCPv4.Client.1.", DEL), obj("Device.IP.Interface.6.", DEL)},
          0,
          {"sl_WANDel Device.IP.Interface.4. 0", "sl_VLANDel Device.Ethernet.VLANTermination.2.",
-          "sl_WANDel Device.IP.Interface.5. 0", "sl_modifyLANAddressing Device.DHCPv4.Client.1. 2", "ripd_modify"}},
+          "sl_WANDel Device.IP.Interface.5. 0", "sl_modifyLANAddressing Device.DHCPv4.Client.1. 2"},
+         {kRip0}},
         {"DeleteAnswersTheWanDelete", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.IP.Interface.4.", DEL), obj("Device.DHCPv4.Client.1.", DEL)}, -1,
-         {"sl_WANDel Device.IP.Interface.4. 0", "sl_modifyLANAddressing Device.DHCPv4.Client.1. 2"}, "sl_WANDel"},
+         {"sl_WANDel Device.IP.Interface.4. 0", "sl_modifyLANAddressing Device.DHCPv4.Client.1. 2"}, {}, "sl_WANDel"},
         {"AtmLinkDeleteEndsThePass", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.ATM.Link.2.", DEL), obj("Device.IP.Interface.4.", DEL)}, 0,
-         {"sl_atmDel Device.ATM.Link.2.", "ripd_modify"}},
+         {obj("Device.ATM.Link.2.", DEL), obj("Device.IP.Interface.4.", DEL)}, 0, {"sl_atmDel Device.ATM.Link.2."},
+         {kRip0}},
         {"DeleteAfterNonDecidingAdd", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.Ethernet.Link.3.", ADD), obj("Device.IP.Interface.4.", DEL)}, 0,
-         {"sl_WANDel Device.IP.Interface.4. 0", "ripd_modify"}},
-        {"NothingDecides", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Ethernet.Link.3.", ADD)}, 0, {"ripd_modify"}},
+         {"sl_WANDel Device.IP.Interface.4. 0"}, {kRip0}},
+        {"NothingDecides", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Ethernet.Link.3.", ADD)}, 0, {}, {kRip0}},
         // TR-069: compared and answered 10, or activated later.
         {"Tr069ActivateAnswersZero", SL_CALLER_TR069, SL_OP_MODIFY | SL_OP_ACTIVATE, {}, 0,
-         {"sl_ProcessActivateDelReq", "ripd_modify"}, "sl_ProcessActivateDelReq"},
-        {"Tr069OtherBitsDoNothing", SL_CALLER_TR069, SL_OP_MODIFY | 0x100, {obj("Device.IP.Interface.1.", MOD)}, 0,
-         {"ripd_modify"}},
+         {"sl_ProcessActivateDelReq"}, {kRip0}, "sl_ProcessActivateDelReq"},
+        {"Tr069OtherBitsDoNothing", SL_CALLER_TR069, SL_OP_MODIFY | 0x100, {obj("Device.IP.Interface.1.", MOD)}, 0, {},
+         {kRip0}},
         // Operation bits the entry serves none of.
-        {"UnsupportedOperationBits", SL_CALLER_WEB, 0x20, {obj("Device.IP.Interface.1.", MOD)}, -10, {}},
+        {"UnsupportedOperationBits", SL_CALLER_WEB, 0x20, {obj("Device.IP.Interface.1.", MOD)}, -10, {}, {}},
     };
     return cases;
 }
 
-class Dispatch : public Gateway, public ::testing::WithParamInterface<DispatchCase> {};
+class Dispatch : public Dispatched, public ::testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(Dispatch, ReachesItsHandler)
 {
     const DispatchCase& c = GetParam();
+    if (c.setup != nullptr) c.setup(*this);
+    if (HasFatalFailure()) return;
     if (c.script != nullptr) scriptPending(c.script, -1);
     Outcome out = request(c.ops, c.objects, c.caller);
     EXPECT_EQ(out.result, c.result);
@@ -144,6 +189,18 @@ TEST_P(Dispatch, ReachesItsHandler)
         EXPECT_EQ(qvtest::find(out.reply, "Device.X_KOMBEX_COM_NwHardware.WANConnection."), nullptr);
     }
     EXPECT_EQ(calls, want);
+    EXPECT_EQ(services(), c.services);
+    EXPECT_EQ(quaggaSignals(), c.signals);
+    if (c.signals > 0) {
+        EXPECT_TRUE(qvtest::has(ripdConf(), "router rip\n")) << ripdConf();
+    }
+    bool dhcp = false;
+    for (const auto& commit : host.uciCommits) dhcp = dhcp || commit.package == "dhcp";
+    EXPECT_EQ(dhcp, c.dhcp);
+    if (c.errorObj != nullptr) {
+        ASSERT_EQ(out.reply.size(), 1u);
+        EXPECT_EQ(out.reply[0].name, c.errorObj);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Dispatch, ::testing::ValuesIn(dispatchCases()),
@@ -181,7 +238,7 @@ TEST_F(Tr069, ChangeFlaggedAndAnswered10)
     // The host stores the change; nothing is applied before the activation.
     EXPECT_EQ(pravex::findObject(host, "Device.PPP.Interface.1.")->param("MaxMRUSize")->value, "1400");
     EXPECT_EQ(host.uciCommits.size(), 0u);
-    EXPECT_EQ(pendingCalls(), std::vector<std::string>{}) << "no RIP modify after 10";
+    EXPECT_EQ(services(), std::vector<std::string>{}) << "no RIP modify after 10";
 }
 
 TEST_F(Tr069, NoChangeAnswers0)
@@ -192,7 +249,7 @@ TEST_F(Tr069, NoChangeAnswers0)
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(out.reply[0].oper, MOD);
     EXPECT_TRUE(qvtest::has(log, "No Change found in Device.PPP.Interface.1.")) << log;
-    EXPECT_EQ(pendingCalls(), std::vector<std::string>{"ripd_modify"});
+    EXPECT_EQ(services(), std::vector<std::string>{kRip0});
 }
 
 TEST_F(Tr069, TheLastObjectDecides)

@@ -1,5 +1,7 @@
 #include "modify_fixture.h"
 
+#include <sys/stat.h>
+
 #include "mirel.h"
 
 namespace modtest {
@@ -46,7 +48,16 @@ void Gateway::SetUp()
     wanGroup(1, "ETH", "eth1", "Device.Ethernet.Interface.5.", "false");
     lanGroup(1, "eth0_1", "Device.Ethernet.Interface.1.");
     lanConn(1, "br-lan", "lan");
+    // The services every MODIFY may reach: the DNS relay and RIP (br-lan and the WAN side, whose
+    // interface the default WAN fills in), with the folder of ripd.conf.
+    db("Device.DNS.Relay.", {{"Enable", "true"}, {"Status", "Enabled"}});
+    db("Device.DNS.Client.", {{"Enable", "true"}, {"Status", "Enabled"}});
+    db("Device.Routing.RIP.", {{"Enable", "true"}, {"SupportedModes", "Both"}, {"InterfaceSettingNumberOfEntries", "2"}});
+    db("Device.Routing.RIP.InterfaceSetting.1.", {{"Interface", "br-lan"}});
+    db("Device.Routing.RIP.InterfaceSetting.2.", {{"Interface", ""}});
+    ASSERT_EQ(mkdir((host.root + "/etc/quagga").c_str(), 0755), 0);
     g_mirelAtStart = mirel_stub_journalSize();
+    readsAtStart_ = host.dbReads.size();
 }
 
 void Gateway::defaultWan(const char* description)
@@ -110,6 +121,29 @@ void Gateway::expectUnchanged(const Snapshot& before)
     EXPECT_EQ(host.notifications.size(), before.notifications) << "a notification was sent";
     EXPECT_EQ(mirel_stub_journalSize(), before.mac) << "the system API was used (MAC pool or a command)";
     EXPECT_EQ(dbText(), before.db) << "the database changed";
+}
+
+std::vector<std::string> Gateway::services() const
+{
+    static const char kDnsRead[] =
+        "Device.DNS.Relay. 4; Device.DNS.Client. 4; Device.IP.Interface.1.IPv4Address.1. 256 IPAddress=__st__";
+    std::vector<std::string> out;
+    for (size_t i = readsAtStart_; i < host.dbReads.size(); i++) {
+        if (host.dbReads[i] == kDnsRead) out.push_back("dns_modify");
+        if (host.dbReads[i] == "Device.IPv6. 4") out.push_back("sl_IPv6Modify");
+    }
+    const std::string kRip = "RIP modify : return status- ";
+    for (const std::string& t : loggedBy("sl_handleNetworkModify"))
+        if (t.rfind(kRip, 0) == 0) out.push_back("ripd_modify " + t.substr(kRip.size()));
+    return out;
+}
+
+int Gateway::quaggaSignals() const
+{
+    int n = 0;
+    for (size_t i = g_mirelAtStart; i < mirel_stub_journalSize(); i++)
+        n += std::string(mirel_stub_journal(i)) == "killall: quagga 1" ? 1 : 0;
+    return n;
 }
 
 std::vector<std::string> Gateway::commands()

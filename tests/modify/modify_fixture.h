@@ -40,7 +40,16 @@ protected:
     Snapshot snapshot();
     void expectUnchanged(const Snapshot& before);
     std::vector<std::string> commands();  // commands run since SetUp ("spawn: ..." lines)
+    // The network services a request reached, in order, each by what it leaves behind: the DNS
+    // relay's read of its objects ("dns_modify"), the IPv6 LAN's read of its settings
+    // ("sl_IPv6Modify"); then the entry's line after RIP looked at the request ("ripd_modify <result>").
+    std::vector<std::string> services() const;
+    std::string ripdConf() const { return readFile("etc/quagga/ripd.conf"); }
+    int quaggaSignals() const;  // "killall: quagga 1" since SetUp
     std::string dbText() const;
+
+private:
+    size_t readsAtStart_ = 0;
 };
 
 }  // namespace modtest

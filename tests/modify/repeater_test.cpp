@@ -1,5 +1,7 @@
 // Repeater mode through MODIFY: the LAN connection of an IP interface takes or gives up the
 // default route.
+#include <iterator>
+
 #include "modify_fixture.h"
 
 namespace {
@@ -54,8 +56,9 @@ TEST_F(Repeater, SwitchesTheDefaultRoute)
         EXPECT_EQ(has(lan, "option defaultroute '0'"), !c.on) << lan;
         EXPECT_FALSE(has(lan, "metric") && has(lan, "defaultroute")) << lan;
     }
-    // Handled here: the WAN connection modify never ran.
-    for (const std::string& call : pendingCalls()) EXPECT_EQ(call, "ripd_modify");
+    // Handled here: the WAN connection modify never ran; RIP looked at every request.
+    EXPECT_EQ(pendingCalls(), std::vector<std::string>{});
+    EXPECT_EQ(services(), std::vector<std::string>(std::size(cases), "ripd_modify 0"));
 }
 
 TEST_F(Repeater, EverySwitchOfTheRequestApplied)
@@ -80,8 +83,8 @@ TEST_F(Repeater, InterfaceWithoutLanConnection)
     std::string before = network();
     out = request(SL_OP_MODIFY, {repeater(5, "true")});
     EXPECT_EQ(network(), before);
-    EXPECT_EQ(pendingCalls().back(), "ripd_modify");
-    EXPECT_EQ(pendingCalls().at(pendingCalls().size() - 2), "sl_wanMod Device.IP.Interface.5.");
+    EXPECT_EQ(pendingCalls(), std::vector<std::string>{"sl_wanMod Device.IP.Interface.5."});
+    EXPECT_EQ(services(), (std::vector<std::string>{"ripd_modify 0", "ripd_modify 0"}));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(Routes, Added)
     EXPECT_EQ(qvtest::param(&out.reply[0], "StaticRoute"), "true");
     EXPECT_EQ(pravex::findObject(host, "Device.Routing.Router.1.IPv4Forwarding.2.")->param("StaticRoute")->value,
               "true");
-    EXPECT_EQ(pendingCalls(), std::vector<std::string>{"ripd_modify"});
+    EXPECT_EQ(services(), std::vector<std::string>{"ripd_modify 0"});
 }
 
 TEST_F(Routes, IPv6Added)

@@ -64,7 +64,10 @@ TEST_F(WanScenario, LaterRequestsSeeTheConnectionsEarlierOnesMade)
     EXPECT_EQ(change[0], json::array({"old_connname", "wan2"}));
     EXPECT_EQ(change[1], json::array({"old_conn_ifname", "eth1"}));
     EXPECT_EQ(change[2], json::array({"old_mappingobj", "Device.IP.Interface.2."}));
-    EXPECT_EQ(steps[2]["commands"], json::array({"spawn: route del default dev eth1"}));
+    // RIP follows the new default (quagga rereads ripd.conf) before the old default's route goes.
+    EXPECT_EQ(steps[2]["commands"], json::array({"killall: quagga 1", "spawn: route del default dev eth1"}));
+    const std::string ripd = t["files"]["etc/quagga/ripd.conf"].get<std::string>();
+    EXPECT_NE(ripd.find("network pppoe-wan3\n!\ninterface pppoe-wan3\n"), std::string::npos) << ripd;
 
     std::string text = pravex::transcriptText(t);
     EXPECT_EQ(text.find("s3cr3t-pw"), std::string::npos) << "a password in the transcript";

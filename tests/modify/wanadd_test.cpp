@@ -19,6 +19,25 @@ public:
     using Gateway::defaultWan;
     using Gateway::set;
     using Gateway::writeFile;
+
+    // RIP was told of the new default WAN: ripd.conf rewritten for it, quagga signalled, and the
+    // name recorded in the WAN side's interface setting through the reply; or nothing of it.
+    void expectRipTold(const Outcome& out, const char* wan)
+    {
+        const std::string setting = "Device.Routing.RIP.InterfaceSetting.2.";
+        if (wan == nullptr) {
+            EXPECT_EQ(find(out.reply, setting), nullptr);
+            EXPECT_EQ(quaggaSignals(), 0);
+            return;
+        }
+        EXPECT_EQ(value(out.reply, setting, "Interface"), wan);
+        EXPECT_TRUE(qvtest::has(ripdConf(), "network " + std::string(wan) + "\n!\ninterface " + wan + "\n"))
+            << ripdConf();
+        EXPECT_EQ(quaggaSignals(), 1);
+        if (out.result >= 0) {
+            EXPECT_EQ(pravex::findObject(host, setting)->param("Interface")->value, wan) << "the reply was applied";
+        }
+    }
 };
 
 struct AddCase {
@@ -27,7 +46,8 @@ struct AddCase {
     std::vector<RequestObject> objects;
     std::vector<uint32_t> notifications;
     std::vector<std::string> commands;
-    std::vector<std::string> pending;
+    const char* ripWan;  // the new default WAN that RIP was told of; nullptr: none
+    std::vector<std::string> services;  // as Gateway::services() sees them
     // Reply values: object name, parameter, value ("<absent>" when it must not be there).
     std::vector<std::vector<std::string>> reply;
 };
@@ -118,7 +138,7 @@ const std::vector<AddCase>& addCases()
 {
     static const std::vector<AddCase> cases = {
         {"dhcp_first_default", nullptr, dhcpWan(3, 2, true), {55, 89}, {},
-         {"ripd_modifyIf eth1", "ripd_modify"},
+         "eth1", {"ripd_modify 0"},
          {{"Device.IP.Interface.3.", "Name", "eth1"},
           {"Device.IP.Interface.3.", "Status", "Down"},
           {"Device.IP.Interface.3.", "X_KOMBEX_COM_UpStream", "true"},
@@ -133,14 +153,14 @@ const std::vector<AddCase>& addCases()
         {"dhcp_vlan_replaces_multiwan_default",
          [](WanAdd& f) { f.defaultWan("ETH WAN, Proto: DHCP [MWAN1:member2]"); },
          dhcpWan(4, 3, true, "100"), {114, 55, 89}, {"route del default dev eth1"},
-         {"ripd_modifyIf eth1.100", "ripd_modify"},
+         "eth1.100", {"ripd_modify 0"},
          {{"Device.Ethernet.VLANTermination.1.", "Name", "eth1.100"},
           {"Device.IP.Interface.4.", "Name", "eth1.100"},
           {"Device.IP.Interface.3.", "X_KOMBEX_COM_DefaultGateway", "false"},
           {"Device.IP.Interface.4.IPv4Address", "X_KOMBEX_COM_Description", "ETH WAN, Proto: DHCP, VLAN: 100"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "ConnInterfaceName", "eth1.100"}}},
         {"static_with_dns", nullptr, staticWan(), {55, 89, 91}, {},
-         {"dns_modify Device.DNS.Client.Server.1.", "ripd_modifyIf eth1", "ripd_modify"},
+         "eth1", {"dns_modify", "ripd_modify 0"},
          {{"Device.IP.Interface.3.IPv4Address.1.", "AddressingType", "Static"},
           {"Device.IP.Interface.3.IPv4Address.1.", "X_KOMBEX_COM_Description", "ETH WAN, Proto: Static"},
           {"Device.Routing.Router.1.IPv4Forwarding.1.", "StaticRoute", "false"},
@@ -148,7 +168,7 @@ const std::vector<AddCase>& addCases()
           {"Device.Routing.Router.1.IPv4Forwarding.", "Interface", "<absent>"},
           {"Device.IP.Interface.3.IPv4Address", "AddressingType", "<absent>"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "Static"}}},
-        {"pppoe_lcp_echo", nullptr, pppoeWan(), {55, 89}, {}, {"ripd_modifyIf pppoe-wan3", "ripd_modify"},
+        {"pppoe_lcp_echo", nullptr, pppoeWan(), {55, 89}, {}, "pppoe-wan3", {"ripd_modify 0"},
          {{"Device.PPP.Interface.1.", "Name", "pppoe-wan3"},
           {"Device.PPP.Interface.1.", "LCPEcho", "30"},
           {"Device.PPP.Interface.1.", "LCPEchoRetry", "5"},
@@ -158,7 +178,7 @@ const std::vector<AddCase>& addCases()
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "UciSection", "wan3"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "ConnInterfaceName", "eth1"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "PPPoE"}}},
-        {"bridged_dummy_vlan", bridgedSetup, bridgedWan(), {114, 102}, {}, {"ripd_modify"},
+        {"bridged_dummy_vlan", bridgedSetup, bridgedWan(), {114, 102}, {}, nullptr, {"ripd_modify 0"},
          {{"Device.Bridging.Bridge.2.Port.2.", "Name", "eth1_wan5"},
           {"Device.Bridging.Bridge.2.", "X_KOMBEX_COM_BridgeMembers", "eth0_2,eth1_wan5"},
           {"Device.Bridging.Bridge.2.", "X_KOMBEX_COM_BridgeType", "WANBridge"},
@@ -167,7 +187,7 @@ const std::vector<AddCase>& addCases()
           {"Device.IP.Interface.5.IPv4Address", "AddressingType", "X_KOMBEX_COM_Bridged"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "Bridged"}}},
         // No interface of its own: the ATM link carries the PPP session.
-        {"pppoa", pppoaSetup, pppoaWan(), {55, 89}, {}, {"ripd_modifyIf pppoa-wan3", "ripd_modify"},
+        {"pppoa", pppoaSetup, pppoaWan(), {55, 89}, {}, "pppoa-wan3", {"ripd_modify 0"},
          {{"Device.Ethernet.Link.2.", "Name", "pppoa-wan3"},
           {"Device.IP.Interface.3.", "Name", "pppoa-wan3"},
           {"Device.IP.Interface.3.IPv4Address", "AddressingType", "X_KOMBEX_COM_PPPoA"},
@@ -176,7 +196,7 @@ const std::vector<AddCase>& addCases()
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "ConnInterfaceName", ""},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "BaseInterfaceName", "nas0"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "PPPoA"}}},
-        {"dhcp_not_default", nullptr, dhcpWan(3, 2, false), {55}, {}, {"ripd_modify"},
+        {"dhcp_not_default", nullptr, dhcpWan(3, 2, false), {55}, {}, nullptr, {"ripd_modify 0"},
          {{"Device.IP.Interface.3.", "X_KOMBEX_COM_DefaultGateway", "false"},
           {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "UciSection", "wan3"}}},
     };
@@ -195,7 +215,8 @@ TEST_P(WanAddCases, WritesAnnouncesAndAnswers)
     expectGolden(std::string(c.name) + ".network", network());
     EXPECT_EQ(notifyIds(), c.notifications);
     EXPECT_EQ(commands(), c.commands);
-    EXPECT_EQ(pendingCalls(), c.pending);
+    EXPECT_EQ(services(), c.services);
+    expectRipTold(out, c.ripWan);
     EXPECT_FALSE(out.replaced);
     // Every object the request added is answered as MODIFY; the new WAN connection entry is added.
     for (const RequestObject& ro : c.objects) {
@@ -303,9 +324,8 @@ TEST_P(RouteDel, OldDefaultRouteRemoval)
     EXPECT_NE(find(out.reply, "Device.X_KOMBEX_COM_NwHardware.WANConnection."), nullptr);
     EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{114, 55, 89}));
     // The RIP service hears of the new default; its modify runs only after a result of 0.
-    std::vector<std::string> pending = {"ripd_modifyIf eth1.7"};
-    if (c.result == 0) pending.push_back("ripd_modify");
-    EXPECT_EQ(pendingCalls(), pending);
+    expectRipTold(out, "eth1.7");
+    EXPECT_EQ(services(), c.result == 0 ? std::vector<std::string>{"ripd_modify 0"} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

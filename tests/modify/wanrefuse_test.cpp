@@ -140,8 +140,18 @@ const std::vector<RefuseCase>& refuseCases()
          -1, nullptr, "", "", "sl_WANAdd|Invalid IPv4 IP Address/SubnetMask"},
         {"StaticGateway", [](Refuse& f) { f.otherDefault(); }, staticWan("203.0.113.5", "203.0.113.", "8.8.8.8"), -1,
          nullptr, "", "", "sl_WANAdd|Invalid IPv4 Gateway IP Address"},
-        {"StaticDns", [](Refuse& f) { f.otherDefault(); }, staticWan("203.0.113.5", "203.0.113.1", "8.8.8"), -1,
-         nullptr, "", "", "sl_WANAdd|Invalid DNS Address"},
+        // The DNS relay sees the server entries first: its refusal is the answer.
+        {"StaticDns", [](Refuse& f) { f.otherDefault(); }, staticWan("203.0.113.5", "203.0.113.1", "8.8.8"), -217,
+         "Device.DNS.Client.Server.1.", "DNSServer", "Invalid IP Address - 8.8.8"},
+        // A server entry the relay leaves alone (disabled before its address) reaches the WAN
+        // add's own check.
+        {"StaticDnsOfDisabledEntry", [](Refuse& f) { f.otherDefault(); },
+         [] {
+             std::vector<RequestObject> o = staticWan("203.0.113.5", "203.0.113.1", "8.8.8");
+             o[4].params.insert(o[4].params.begin(), {"Enable", "false"});
+             return o;
+         }(),
+         -1, nullptr, "", "", "sl_WANAdd|Invalid DNS Address"},
         {"UnknownAddressing", nullptr,
          {{"Device.Ethernet.Link.2.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Interface.5."}}},
           {"Device.IP.Interface.3.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Link.2."}}}},
@@ -186,13 +196,15 @@ TEST_P(RefuseCases, NothingHappens)
         const std::string text = line.substr(line.find('|') + 1);
         EXPECT_TRUE(logged(log, fn, text)) << log;
     }
-    for (const std::string& call : pendingCalls()) EXPECT_NE(call.rfind("ripd", 0), 0u) << call;
+    EXPECT_EQ(ripdConf(), "") << "RIP was told of a connection that was refused";
     if (c.errObj == nullptr) {
         EXPECT_FALSE(out.replaced);
         ASSERT_EQ(out.reply.size(), c.objects.size());
         for (size_t i = 0; i < c.objects.size(); i++) {
+            // The DNS relay answered its server entries (as MODIFY) before the WAN add refused.
+            const bool server = c.objects[i].name.rfind("Device.DNS.Client.Server.", 0) == 0;
             EXPECT_EQ(out.reply[i].name, c.objects[i].name);
-            EXPECT_EQ(out.reply[i].oper, c.objects[i].oper) << out.reply[i].name;
+            EXPECT_EQ(out.reply[i].oper, server ? MOD : c.objects[i].oper) << out.reply[i].name;
             EXPECT_EQ(out.reply[i].params, c.objects[i].params) << out.reply[i].name;
         }
         return;

@@ -376,6 +376,14 @@ std::string Fixture::logOf(const std::function<void()>& f, uint16_t level)
     return text;
 }
 
+std::vector<std::string> Fixture::loggedBy(const std::string& func) const
+{
+    std::vector<std::string> out;
+    for (const ConsoleMessage& m : console_.messages())
+        if (m.func == func) out.push_back(m.text);
+    return out;
+}
+
 std::string Fixture::trace() const
 {
     std::string out;

@@ -116,6 +116,9 @@ protected:
     // ---- output ----
     // What the library logs (up to level) while f runs.
     std::string logOf(const std::function<void()>& f, uint16_t level = 7);
+    // The texts the function named in the prefix logged since the test began (every test logs at
+    // DEBUG on the console, so nothing has to be asked for beforehand).
+    std::vector<std::string> loggedBy(const std::string& func) const;
     std::string network() const { return readFile("etc/config/network"); }
     // The host's UCI calls since the last clear, one per line.
     std::string trace() const;
