@@ -48,7 +48,7 @@ struct Stack {
 int findATMLink(const char* dest, char (&path)[kText])
 {
     memset(path, 0, sizeof path);
-    SlObjListGuard atm(sl_newWorkList("sl_addWAN"));
+    SlObjListGuard atm(sl_newWorkList("sl_addWAN", false));
     if (atm.p == nullptr) return -1;
     sl_dbReadObject(atm.p, "Device.ATM.");
     char value[kText] = {0};
@@ -73,7 +73,7 @@ int atmGroupL1(ObjList* vendor, char (&l1)[kText])
     SlObjListGuard own(nullptr);
     ObjList* list = vendor;
     if (list == nullptr) {
-        own.p = sl_readWorkList("sl_addWAN", "Device.X_KOMBEX_COM_NwHardware.");
+        own.p = sl_readWorkList("sl_addWAN", "Device.X_KOMBEX_COM_NwHardware.", false);
         if (own.p == nullptr) return -1;
         list = own.p;
     }
@@ -95,6 +95,23 @@ int atmGroupL1(ObjList* vendor, char (&l1)[kText])
         return true;
     });
     return 0;
+}
+
+// Whether a connection entry of the reply already names the section "wan<index>".
+bool sectionInReply(ObjList* reply, int index)
+{
+    char section[kText];
+    if (SL_FMT_AS("sl_createDefConn", section, sizeof section, "wan%d", index) != 0) return false;
+    bool taken = false;
+    sl_forEachObj(reply, [&](ObjList* o) {
+        if (strcmp(o->sObjName, "Device.X_KOMBEX_COM_NwHardware.WANConnection.") != 0) return true;
+        sl_forEachParam(&o->xParamAnchor, [&](ParamList* p) {
+            taken = strcmp(p->sParamName, "UciSection") == 0 && strcmp(p->sParamValue, section) == 0;
+            return !taken;
+        });
+        return !taken;
+    });
+    return taken;
 }
 
 }  // namespace
@@ -197,19 +214,22 @@ int sl_addWAN(SlData* pxSldata, ObjList* pxVendorList, AutoWANConnCfg* pxConnCfg
 
 int sl_createDefConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxVendorList, uint8_t, uint8_t, uint8_t)
 {
-    if (pxConnGrpInfo == nullptr) return -1;
+    if (pxSldata == nullptr || pxSldata->pxObjList == nullptr || pxConnGrpInfo == nullptr) return -1;
     AutoWANConnCfg cfg;
     memset(&cfg, 0, sizeof cfg);
     if (SL_FMT(cfg.sConnMode, sizeof cfg.sConnMode, "%s", pxConnGrpInfo->sMode) != 0) return -1;
     if (SL_FMT(cfg.sAddrType, sizeof cfg.sAddrType, "%s", "DHCP") != 0) return -1;
-    const int index = sl_getNextIPIndex();
+    int index = sl_getNextIPIndex();
+    // The database does not know yet of another mode's default connection made by the same
+    // registration: its section is not taken a second time.
+    while (index > 0 && index < 32767 && sectionInReply(pxSldata->pxObjList, index)) index++;
 
     char defMode[kText] = {0};
     {
         SlObjListGuard own(nullptr);
         ObjList* vendor = pxVendorList;
         if (vendor == nullptr) {
-            own.p = sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.");
+            own.p = sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.", false);
             if (own.p == nullptr) return -1;
             vendor = own.p;
         }
@@ -219,19 +239,29 @@ int sl_createDefConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxVe
 
     uint8_t bDefaultGateway = 0;
     if (strcmp(defMode, cfg.sConnMode) == 0) {
-        SlObjListGuard ip(sl_newWorkList(__func__));
+        SlObjListGuard ip(sl_newWorkList(__func__, false));
         if (ip.p == nullptr) return -1;
         // No interface holds the default route yet: the new one takes it.
         if (sl_dbReadFiltered(ip.p, "Device.IP.Interface.", "X_KOMBEX_COM_DefaultGateway", "true") != 0)
             bDefaultGateway = 1;
     }
-    return sl_addWAN(pxSldata, pxVendorList, &cfg, 0, bDefaultGateway, 0, index);
+    // The registration's reply holds the groups and maybe another mode's connection: the WAN add,
+    // which reads the first objects of each kind in its list and answers a refusal by emptying it,
+    // works on a list of its own, and only a connection it added joins the reply.
+    SlObjListGuard own(sl_newWorkList(__func__, false));
+    if (own.p == nullptr) return -1;
+    SlData sub = *pxSldata;
+    sub.pxObjList = own.p;
+    const int rc = sl_addWAN(&sub, pxVendorList, &cfg, 0, bDefaultGateway, 0, index);
+    if (sub.pxObjList != own.p && sub.pxObjList != nullptr) varn_delObj(sub.pxObjList, 4, 3);
+    if (rc == 0) sl_moveObjects(pxSldata->pxObjList, own.p);
+    return rc;
 }
 
 int sl_getDefWANMode(uint32_t unModeSize, char* psModeOut, uint32_t unObjSize, char* psObjOut)
 {
     if (psModeOut == nullptr || psObjOut == nullptr || unModeSize == 0 || unObjSize < 2) return -1;
-    SlObjListGuard list(sl_readWorkList(__func__, "Device.IP.Interface."));
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.IP.Interface.", false));
     if (list.p == nullptr) return -1;
     const char* fn = __func__;
     bool found = false;
@@ -260,7 +290,7 @@ int sl_getDefWANMode(uint32_t unModeSize, char* psModeOut, uint32_t unObjSize, c
 int sl_getLastWANByMode(const char* psMode, char* psOut)
 {
     if (psMode == nullptr || psOut == nullptr) return -1;
-    SlObjListGuard list(sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware."));
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.", false));
     if (list.p == nullptr) return -1;
     char value[kText] = {0};
     VARN_GET_VALUE(list.p, SL_OBJ_NWHW, 0, SL_NWHW_WANCONN_COUNT, value);

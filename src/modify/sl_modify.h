@@ -22,7 +22,7 @@ int sl_checkDiff(ObjList* pxObj);
 
 /* Fills a sub-request (header 1, 4, 4, 1, the rest zero) and hangs a new empty list on it; the
  * list, NULL when it cannot be made. */
-SL_EXPORT ObjList* sl_initSubRequest(SlSubRequest* pxSubReq);
+ObjList* sl_initSubRequest(SlSubRequest* pxSubReq);
 
 /* Applies every repeater-mode switch (IP interface parameter 32) of the list to its LAN
  * connection's section. 0 when at least one was applied, -1 otherwise. */

@@ -666,8 +666,9 @@ int sl_WANAdd(SlData* pxSldata, ObjList* pxVendorList, uint32_t unFlags, int32_t
     SL_DBG("sMappingObjName:%s unFlags:0x%x nWANIndex:%d", w.mapping, unFlags, nWANIndex);
     ObjList* list = pxSldata->pxObjList;
 
-    // Checks.
-    sl_nextUCISection(list, unFlags, nWANIndex, w.section);
+    // Checks. The section name reaches UCI and the reply: without a usable one (no index for a
+    // connection the library creates, no instance in the request's interface) nothing is added.
+    if (sl_nextUCISection(list, unFlags, nWANIndex, w.section) != 0 || !sl_checkSectionName(kFn, w.section)) return -1;
     int rc = readKind(w);
     if (rc == 0) rc = checkLowerLayers(w);
     if (rc == 0) rc = checkATM(w);

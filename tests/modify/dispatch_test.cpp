@@ -3,7 +3,6 @@
 // RIP service after every result of 0.
 #include <unistd.h>
 
-#include <cstring>
 #include <ostream>
 
 #include "modify_fixture.h"
@@ -304,23 +303,6 @@ TEST_F(Tr069, EntryAndDispatcherLines)
     EXPECT_TRUE(qvtest::has(log, "libquorvel{sl_handleNetworkModify, ")) << log;
     EXPECT_TRUE(qvtest::has(log, "}:WAN modify : return status- 0")) << log;
     EXPECT_TRUE(qvtest::has(log, "}:RIP modify : return status- 0")) << log;
-}
-
-// A sub-request: the four header words, the rest zero, and a new empty list for the caller.
-TEST_F(Gateway, SubRequest)
-{
-    SlSubRequest rec;
-    memset(&rec, 0xA5, sizeof rec);
-    ObjList* l = FN(sl_initSubRequest)(&rec);
-    ASSERT_NE(l, nullptr);
-    EXPECT_EQ(rec.pxObjList, l);
-    EXPECT_EQ(rec.aunHeader[0], 1u);
-    EXPECT_EQ(rec.aunHeader[1], 4u);
-    EXPECT_EQ(rec.aunHeader[2], 4u);
-    EXPECT_EQ(rec.aunHeader[3], 1u);
-    for (uint8_t b : rec.aucReserved) EXPECT_EQ(b, 0);
-    EXPECT_EQ(varn_objCount(l), 0u);
-    varn_delObj(l, 4, 3);
 }
 
 }  // namespace

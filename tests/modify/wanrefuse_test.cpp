@@ -152,6 +152,12 @@ const std::vector<RefuseCase>& refuseCases()
              return o;
          }(),
          -1, nullptr, "", "", "sl_WANAdd|Invalid DNS Address"},
+        // No instance to name the section after.
+        {"InterfaceWithoutInstance", nullptr,
+         {{"Device.Ethernet.Link.2.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Interface.5."}}},
+          {"Device.IP.Interface.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Link.2."}}},
+          {"Device.DHCPv4.Client.1.", ADD, {{"Interface", "Device.IP.Interface."}}}},
+         -1, nullptr, "", "", "sl_WANAdd|Invalid UCI section name [wan-1]"},
         {"UnknownAddressing", nullptr,
          {{"Device.Ethernet.Link.2.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Interface.5."}}},
           {"Device.IP.Interface.3.", ADD, {{"Enable", "true"}, {"LowerLayers", "Device.Ethernet.Link.2."}}}},
