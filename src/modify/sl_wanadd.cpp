@@ -762,7 +762,7 @@ int sl_validateRequest(const char* psAddrType, ObjList* pxVendorList, const char
     SlObjListGuard own(nullptr);
     ObjList* list = pxVendorList;
     if (list == nullptr) {
-        own.p = sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.");
+        own.p = sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.", false);
         if (own.p == nullptr) return -1;
         list = own.p;
     }
