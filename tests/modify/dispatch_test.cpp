@@ -75,6 +75,17 @@ const std::vector<DispatchCase>& dispatchCases()
          {"sl_BridgeDel Device.Bridging.Bridge.2."}, {kRip0}},
         {"BridgeModify", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, 0,
          {"sl_BridgeMod Device.Bridging.Bridge.1."}, {kRip0}},
+        // An object's bits are tested ADD, DELETE, MODIFY.
+        {"BridgeBitsInOrder", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.2.", ADD | DEL | MOD)}, 0,
+         {"sl_bridgeAdd Device.Bridging.Bridge.2."}, {kRip0}},
+        {"BridgeDeleteBeforeModify", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.2.", DEL | MOD)}, 0,
+         {"sl_BridgeDel Device.Bridging.Bridge.2."}, {kRip0}},
+        // The delete pass, started by the link, ends the request before the interface's MODIFY.
+        {"DeleteBitOfAnUndecidedAdd", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.Ethernet.Link.3.", ADD | DEL), obj("Device.IP.Interface.1.", MOD)}, 0, {}, {kRip0}},
+        {"ModifyBitOfAnUndecidedAdd", SL_CALLER_WEB, SL_OP_MODIFY,
+         {obj("Device.Ethernet.Link.3.", ADD | MOD), obj("Device.IP.Interface.1.", MOD)}, 0,
+         {"sl_wanMod Device.Ethernet.Link.3."}, {kRip0}},
         {"BridgeResultIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, -1,
          {"sl_BridgeMod Device.Bridging.Bridge.1."}, {}, "sl_BridgeMod"},
         // The relay looks at the whole request in each call: once per relay object, once for all

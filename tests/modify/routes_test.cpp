@@ -26,7 +26,16 @@ protected:
                                             "\n"
                                             "config route6 'route6_1'\n"
                                             "\toption interface 'lan'\n"
-                                            "\toption target '2001:db8:9::/48'\n");
+                                            "\toption target '2001:db8:9::/48'\n"
+                                            "\n"
+                                            "config route 'route4'\n"
+                                            "\toption interface 'lan'\n"
+                                            "\toption target '10.40.0.0'\n"
+                                            "\toption netmask '255.255.0.0'\n"
+                                            "\n"
+                                            "config route6 'route6_2'\n"
+                                            "\toption interface 'lan'\n"
+                                            "\toption target '2001:db8:8::/48'\n");
         db("Device.Routing.Router.1.", {{"IPv4ForwardingNumberOfEntries", "2"}, {"IPv6ForwardingNumberOfEntries", "1"}});
         db("Device.Routing.Router.1.IPv4Forwarding.1.",
            {{"Enable", "true"}, {"StaticRoute", "true"}, {"DestIPAddress", "10.10.0.0"},
@@ -36,6 +45,18 @@ protected:
             {"DestSubnetMask", "255.255.0.0"}, {"Interface", "Device.IP.Interface.3."}});
         db("Device.Routing.Router.1.IPv6Forwarding.1.",
            {{"Enable", "true"}, {"Origin", "Static"}, {"DestIPPrefix", "2001:db8:9::/48"},
+            {"Interface", "Device.IP.Interface.1."}});
+    }
+    // Static routes stored with "1" rather than "true" or "Static".
+    void numericFlags()
+    {
+        set("Device.Routing.Router.1.", "IPv4ForwardingNumberOfEntries", "3");
+        set("Device.Routing.Router.1.", "IPv6ForwardingNumberOfEntries", "2");
+        db("Device.Routing.Router.1.IPv4Forwarding.4.",
+           {{"Enable", "true"}, {"StaticRoute", "1"}, {"DestIPAddress", "10.40.0.0"},
+            {"DestSubnetMask", "255.255.0.0"}, {"Interface", "Device.IP.Interface.1."}});
+        db("Device.Routing.Router.1.IPv6Forwarding.2.",
+           {{"Enable", "true"}, {"Origin", "1"}, {"DestIPPrefix", "2001:db8:8::/48"},
             {"Interface", "Device.IP.Interface.1."}});
     }
     static RequestObject route(int n, const char* dest, const char* mask, const char* iface)
@@ -90,6 +111,18 @@ TEST_F(Routes, Removed)
     EXPECT_FALSE(has(network(), "route6_1")) << network();
     EXPECT_TRUE(has(network(), "config route 'route3'")) << network();
     EXPECT_EQ(pravex::findObject(host, "Device.Routing.Router.1.IPv4Forwarding.1."), nullptr);
+}
+
+TEST_F(Routes, RemovedWhenStoredAsOne)
+{
+    numericFlags();
+    Outcome out = request(SL_OP_MODIFY, {{"Device.Routing.Router.1.IPv4Forwarding.4.", DEL, {}},
+                                         {"Device.Routing.Router.1.IPv6Forwarding.2.", DEL, {}}});
+    ASSERT_EQ(out.result, 0);
+    EXPECT_FALSE(has(network(), "route4")) << network();
+    EXPECT_FALSE(has(network(), "route6_2")) << network();
+    EXPECT_TRUE(has(network(), "config route 'route1'")) << network();
+    EXPECT_TRUE(has(network(), "config route6 'route6_1'")) << network();
 }
 
 struct RouteRefusal {
