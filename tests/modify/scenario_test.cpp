@@ -90,6 +90,15 @@ TEST_F(WanScenario, BundledGatewayAddsAWan)
         entry = entry || o["name"] == "Device.X_KOMBEX_COM_NwHardware.WANConnection.";
     EXPECT_TRUE(entry) << (*add)["reply"].dump(1);
     EXPECT_NE(t["files"]["etc/config/network"].get<std::string>().find("option proto 'pppoe'"), std::string::npos);
+    // The add names objects of its own: none of them is an object the registrations before it made.
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/gateway.json");
+    const json scenario = json::parse(in);
+    for (const auto& st : scenario["steps"]) {
+        if (st["op"] != "MODIFY") continue;
+        for (const auto& o : st["objects"])
+            for (const auto& line : (*add)["database"])
+                EXPECT_NE(line.get<std::string>(), "modified " + o["name"].get<std::string>());
+    }
 }
 
 }  // namespace
