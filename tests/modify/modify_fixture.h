@@ -1,5 +1,6 @@
 // A small gateway for the MODIFY suites: LAN bridge br-lan on eth0_1, the loopback, an Ethernet
-// WAN group on eth1, a routing table, and the network file INIT and the LAN bring-up leave.
+// WAN group on eth1, a routing table, the DNS relay and RIP, and the network file INIT and the LAN
+// bring-up leave.
 #ifndef MODIFY_FIXTURE_H
 #define MODIFY_FIXTURE_H
 
