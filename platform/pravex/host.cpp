@@ -853,6 +853,21 @@ std::string tableOf(const std::string& path)
     return t;
 }
 
+// The value of an object's Alias parameter (by name, or by the schema's id), "" when it has none.
+std::string aliasOf(Host& host, ObjList* o)
+{
+    const SchemaObject* so = host.schema.objectById(o->unObjId);
+    uint16_t aliasId = 0;
+    if (so != nullptr)
+        for (const SchemaParam& sp : so->params)
+            if (sp.name == "Alias") aliasId = sp.id;
+    for (VarnLink* pl = o->xParamAnchor.pxNext; pl != &o->xParamAnchor; pl = pl->pxNext) {
+        ParamList* p = VARN_PARAM_OF(pl);
+        if (strcmp(p->sParamName, "Alias") == 0 || (aliasId != 0 && p->unParamId == aliasId)) return p->sParamValue;
+    }
+    return "";
+}
+
 }  // namespace
 
 std::vector<std::string> applyReply(Host& host, ObjList* reply)
@@ -903,13 +918,13 @@ std::vector<std::string> applyReply(Host& host, ObjList* reply)
                 }
                 real = parent + std::to_string(maxInst + 1) + ".";
                 if (!tablePath) aliases[name] = real;
-                // Named by its table path with an Alias value: later values may name it by that alias.
-                if (tablePath)
-                    for (VarnLink* pl = o->xParamAnchor.pxNext; pl != &o->xParamAnchor; pl = pl->pxNext)
-                        if (strcmp(VARN_PARAM_OF(pl)->sParamName, "Alias") == 0 && VARN_PARAM_OF(pl)->sParamValue[0])
-                            aliases[parent + VARN_PARAM_OF(pl)->sParamValue + "."] = real;
             }
             DbObject* target = addObject(host, real, err);
+            // An object added by its table path is known to the rest of the reply by its Alias.
+            if (target != nullptr && tablePath) {
+                const std::string alias = aliasOf(host, o);
+                if (!alias.empty()) aliases[parent + alias + "."] = real;
+            }
             if (target != nullptr && !tablePath && !isNumber(last))
                 if (DbParam* a = target->param("Alias"); a != nullptr && a->value.empty()) a->value = last;
             lines.push_back(deferred + (target ? "added " : "cannot add ") + real + (err.empty() ? "" : ": " + err));

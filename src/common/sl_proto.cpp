@@ -27,15 +27,15 @@ bool leadsPath(const char* a, const char* b)
     return y.size() == x.size() || y[x.size()] == '.';
 }
 
-// The PPP password is copied like any value, but a failed copy must not show it.
-bool isSecret(const ParamList* p)
-{
-    return p->unParamId == SL_PPPIF_PASSWORD || strcasecmp(p->sParamName, "password") == 0;
-}
-
 }  // namespace
 
 extern "C" {
+
+// The PPP password is copied like any value, but never shown.
+int sl_isSecretParam(const ParamList* p)
+{
+    return p != nullptr && (p->unParamId == SL_PPPIF_PASSWORD || strcasecmp(p->sParamName, "password") == 0);
+}
 
 int sl_getPppProto(ObjList*, uint32_t, char* psOut)
 {
@@ -121,7 +121,7 @@ int sl_updateConfig(ObjList* pxReqList, SlSubRequest* pxSubReq)
                     if (dp->unParamId != rp->unParamId) return true;
                     memset(dp->sParamValue, 0, sizeof dp->sParamValue);
                     const size_t size = sizeof dp->sParamValue;
-                    int copied = isSecret(rp) ? SL_COPY_SECRET_AS(fn, dp->sParamValue, size, rp->sParamValue)
+                    int copied = sl_isSecretParam(rp) ? SL_COPY_SECRET_AS(fn, dp->sParamValue, size, rp->sParamValue)
                                               : SL_COPY_AS(fn, dp->sParamValue, size, rp->sParamValue);
                     if (copied != 0) rc = -1;
                     return rc == 0;

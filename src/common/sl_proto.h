@@ -13,6 +13,9 @@
 extern "C" {
 #endif
 
+/* 1 for a parameter whose value is a secret (the PPP password): never logged. Not exported. */
+int sl_isSecretParam(const ParamList* p);
+
 SL_EXPORT int sl_getPppProto(ObjList* pxList, uint32_t unFlag, char* psOut);
 /* "DHCP", "Static", "Bridged" or "Auto" from the first decisive object; -1 when none. */
 SL_EXPORT int sl_getIPv4Proto(ObjList* pxList, char* psOut);

@@ -1,5 +1,7 @@
 #include "sl_pending.h"
 
+#include <map>
+
 #include "sl_journal.h"
 
 namespace {
@@ -10,11 +12,19 @@ SlJournal& journal()
     return j;
 }
 
+std::map<std::string, int>& scripted()
+{
+    static std::map<std::string, int> m;
+    return m;
+}
+
 }  // namespace
 
-void sl_pendingRecord(const char* psName, const std::string& args)
+int sl_pendingRecord(const char* psName, const std::string& args)
 {
     journal().lines.push_back(args.empty() ? std::string(psName) : std::string(psName) + " " + args);
+    auto it = scripted().find(psName);
+    return it != scripted().end() ? it->second : 0;
 }
 
 extern "C" {
@@ -23,6 +33,15 @@ const char* sl_pendingJournal(size_t unIndex) { return journal().at(unIndex); }
 
 size_t sl_pendingJournalSize(void) { return journal().size(); }
 
-void sl_pendingReset(void) { journal().reset(); }
+void sl_pendingReset(void)
+{
+    journal().reset();
+    scripted().clear();
+}
+
+void sl_pendingScript(const char* psName, int nResult)
+{
+    if (psName != nullptr) scripted()[psName] = nResult;
+}
 
 }  // extern "C"

@@ -14,15 +14,18 @@ extern "C" {
 /* "name args" per call, oldest first; NULL past the end. */
 SL_EXPORT const char* sl_pendingJournal(size_t unIndex);
 SL_EXPORT size_t sl_pendingJournalSize(void);
+/* Forgets the journal and every scripted result. */
 SL_EXPORT void sl_pendingReset(void);
+/* Makes the interim handler of that name answer nResult from now on (tests: a failing service). */
+SL_EXPORT void sl_pendingScript(const char* psName, int nResult);
 
 #ifdef __cplusplus
 }
 
 #include <string>
 
-/* Records one call of an interim handler. */
-void sl_pendingRecord(const char* psName, const std::string& args);
+/* Records one call of an interim handler; the result it answers (0 unless scripted). */
+int sl_pendingRecord(const char* psName, const std::string& args);
 
 #endif
 

@@ -17,16 +17,25 @@ struct ModeCase {
     const char* after;
 };
 
-// The interim default connection records its call; the WAN add, once built, adds the connection's
-// IP interface to the reply.
+// The default connection is made by the WAN add: its IP interface and its connection entry come
+// in the reply. The database lets it be made: an IP interface to count from and the PTM link.
 class FirstMode : public Notify, public ::testing::WithParamInterface<ModeCase> {
 protected:
-    bool defaultConnCreated(const Reply& reply, const char* mode, size_t calls = 1)
+    void SetUp() override
     {
-        size_t n = 0;
-        for (const std::string& p : pendingCalls()) n += p == std::string("sl_createDefConn ") + mode + " 111" ? 1 : 0;
-        for (const auto& o : reply) n += o.name == "Device.IP.Interface." && o.oper == 1u ? 1 : 0;
-        return n == calls;
+        Notify::SetUp();
+        db("Device.IP.", {{"InterfaceNumberOfEntries", "1"}});
+        ipIface(1, "br-lan", "Device.Ethernet.Link.1.");
+        db("Device.PTM.Link.1.", {{"Enable", "true"}, {"Name", "ptm0"}, {"LowerLayers", kWanL1}});
+    }
+    bool defaultConnCreated(const Reply& reply, size_t calls = 1)
+    {
+        size_t n = 0, entries = 0;
+        for (const auto& o : reply) {
+            n += o.name == "Device.IP.Interface." && o.oper == 1u ? 1 : 0;
+            entries += o.name == "Device.X_KOMBEX_COM_NwHardware.WANConnection." ? 1 : 0;
+        }
+        return n == calls && entries == calls;
     }
 };
 
@@ -38,7 +47,7 @@ TEST_P(FirstMode, RegistersTheModeAndCreatesItsDefaultConnection)
     qvtest::Outcome out;
     const std::string log = logOf([&] { out = notify(kRegistration, wanRecord(c.mode, "eth1", kWanL1)); });
     EXPECT_EQ(out.result, 0);
-    EXPECT_EQ(defaultConnCreated(out.reply, c.mode), c.defaultConn);
+    EXPECT_EQ(defaultConnCreated(out.reply), c.defaultConn);
     ASSERT_FALSE(out.reply.empty());
     EXPECT_EQ(out.reply.back().name, "Device.X_KOMBEX_COM_NwHardware.");
     EXPECT_EQ(out.reply.back().params, (Params{{"RegisteredWANModes", c.after}}));
@@ -62,7 +71,7 @@ TEST_F(FirstMode, ASecondGroupOfTheModeFindsItRegistered)
     inventory();
     auto out = notify(kRegistration, wanRecord("PTM", "ptm0", "Device.DSL.Line.1.") +
                                          wanRecord("PTM", "ptm1", "Device.DSL.Line.2."));
-    EXPECT_TRUE(defaultConnCreated(out.reply, "PTM", 1));
+    EXPECT_TRUE(defaultConnCreated(out.reply, 1));
     EXPECT_EQ(qvtest::all(out.reply, "Device.X_KOMBEX_COM_NwHardware."), (Params{{"RegisteredWANModes", "PTM"}}));
 }
 

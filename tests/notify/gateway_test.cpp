@@ -28,7 +28,8 @@ TEST(GatewayScenario, RegistrationBringsUpTheLanBridgeAndTheWan)
     opt.keepRoot = false;
     json t = pravex::runScenario(scenario, opt);
     ASSERT_FALSE(t.contains("error")) << t.dump(1);
-    ASSERT_EQ(t["steps"].size(), 5u);
+    // INIT, the two registrations, the web interface's WAN add, a statistics GET, UNINIT.
+    ASSERT_EQ(t["steps"].size(), 6u);
     for (size_t i : {1u, 2u}) {
         const json& st = t["steps"][i];
         EXPECT_EQ(st["op"], "NOTIFY");

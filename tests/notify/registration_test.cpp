@@ -88,13 +88,17 @@ TEST_F(Registration, LanAndWanGroupsOfOneNotification)
 
     // The same groups again: nothing new, nothing written, nothing brought up.
     clearRecords();
+    std::vector<std::string> before;
+    for (const auto& o : host.db) before.push_back(o.path);
     auto again = notify(kRegistration, group("LAN", "eth0_1", "ETH", kLanL1, {{"Bond", "false"}}) +
                                            wanRecord("ETH", "eth1", kWanL1));
     EXPECT_EQ(again.result, 0);
     EXPECT_TRUE(again.reply.empty()) << again.reply.size();
     EXPECT_EQ(commits(), std::vector<std::string>{});
     EXPECT_TRUE(newPending().empty());
-    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.2."), nullptr) << "no second stack for a stored group";
+    std::vector<std::string> after;
+    for (const auto& o : host.db) after.push_back(o.path);
+    EXPECT_EQ(after, before) << "no second stack for a stored group";
 }
 
 TEST_F(Registration, WithoutATypeNothingButAnEmptyReply)

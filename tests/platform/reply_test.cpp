@@ -119,4 +119,30 @@ TEST_F(HostFixture, AnAddByTablePathIsNamedByItsAliasInLaterValues)
               "Device.IP.Interface.1.");
 }
 
+// Objects the library adds by their table path name each other by their Alias: the host resolves
+// those names once it has given the objects their instances.
+TEST_F(HostFixture, TablePathAddsAreKnownByTheirAlias)
+{
+    db("Device.IP.Interface.1.", {{"Name", "br-lan"}});
+    db("Device.Ethernet.Link.1.", {{"Name", "br-lan"}});
+    std::string err;
+    ObjList* reply = pravex::buildObjList(
+        host,
+        {{"Device.Ethernet.Link.", VARN_OBJ_ADD, {{"Alias", "cpe-SL-EthernetLink-7"}}},
+         {"Device.IP.Interface.", VARN_OBJ_ADD,
+          {{"#17", "cpe-SL-IPInterface-7"}, {"LowerLayers", "Device.Ethernet.Link.cpe-SL-EthernetLink-7."}}},
+         {"Device.DHCPv4.Client.", VARN_OBJ_ADD, {{"Interface", "Device.IP.Interface.cpe-SL-IPInterface-7."}}},
+         {"Device.IP.Interface.cpe-SL-IPInterface-7.IPv4Address", VARN_OBJ_ADD, {{"IPAddress", ""}}}},
+        err);
+    ASSERT_NE(reply, nullptr) << err;
+    auto lines = pravex::applyReply(host, reply);
+    varn_delObj(reply, 4, 3);
+    ASSERT_NE(pravex::findObject(host, "Device.IP.Interface.2."), nullptr);
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.2.")->param("LowerLayers")->value,
+              "Device.Ethernet.Link.2.");
+    ASSERT_NE(pravex::findObject(host, "Device.DHCPv4.Client.1."), nullptr);
+    EXPECT_EQ(pravex::findObject(host, "Device.DHCPv4.Client.1.")->param("Interface")->value, "Device.IP.Interface.2.");
+    EXPECT_NE(pravex::findObject(host, "Device.IP.Interface.2.IPv4Address.1."), nullptr);
+}
+
 }  // namespace

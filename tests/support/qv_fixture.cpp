@@ -50,9 +50,12 @@ Reply toReply(ObjList* list)
     if (list == nullptr) return r;
     for (VarnLink* l = list->xLink.pxNext; l != nullptr && l != &list->xLink; l = l->pxNext) {
         ObjList* o = VARN_OBJ_OF(l);
-        ReplyObj ro{o->sObjName, o->unObjOper, o->unObjId, o->unObjFlags, {}};
-        for (VarnLink* p = o->xParamAnchor.pxNext; p != nullptr && p != &o->xParamAnchor; p = p->pxNext)
+        ReplyObj ro{o->sObjName, o->unObjOper, o->unObjId, o->unObjFlags, {}, {}, {}};
+        for (VarnLink* p = o->xParamAnchor.pxNext; p != nullptr && p != &o->xParamAnchor; p = p->pxNext) {
             ro.params.emplace_back(VARN_PARAM_OF(p)->sParamName, VARN_PARAM_OF(p)->sParamValue);
+            ro.paramIds.push_back(VARN_PARAM_OF(p)->unParamId);
+            ro.paramFlags.push_back(VARN_PARAM_OF(p)->unParamFlags);
+        }
         r.push_back(ro);
     }
     return r;
@@ -377,6 +380,14 @@ std::string Fixture::logOf(const std::function<void()>& f, uint16_t level)
     return text;
 }
 
+std::vector<std::string> Fixture::loggedBy(const std::string& func) const
+{
+    std::vector<std::string> out;
+    for (const ConsoleMessage& m : console_.messages())
+        if (m.func == func) out.push_back(m.text);
+    return out;
+}
+
 std::string Fixture::trace() const
 {
     std::string out;
@@ -430,6 +441,13 @@ std::vector<std::string> Fixture::pendingCalls()
     auto at = optionalSym<JournalAt>(host.handle, "sl_pendingJournal");
     for (size_t i = 0; at != nullptr && at(i) != nullptr; i++) out.push_back(at(i));
     return out;
+}
+
+void Fixture::scriptPending(const char* name, int rc)
+{
+    auto script = optionalSym<void (*)(const char*, int)>(host.handle, "sl_pendingScript");
+    ASSERT_NE(script, nullptr) << "no interim handlers in this library";
+    script(name, rc);
 }
 
 std::vector<std::string> Fixture::timeline()

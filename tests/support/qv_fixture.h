@@ -26,6 +26,8 @@ struct ReplyObj {
     uint32_t objId = 0;
     uint32_t flags = 0;
     Params params;
+    std::vector<uint32_t> paramIds;  // beside params (error objects carry their code there)
+    std::vector<uint32_t> paramFlags;
 };
 using Reply = std::vector<ReplyObj>;
 
@@ -118,6 +120,9 @@ protected:
     // ---- output ----
     // What the library logs (up to level) while f runs.
     std::string logOf(const std::function<void()>& f, uint16_t level = 7);
+    // The texts the function named in the prefix logged since the test began (every test logs at
+    // DEBUG on the console, so nothing has to be asked for beforehand).
+    std::vector<std::string> loggedBy(const std::string& func) const;
     std::string network() const { return readFile("etc/config/network"); }
     // The host's UCI calls since the last clear, one per line.
     std::string trace() const;
@@ -142,6 +147,8 @@ protected:
     size_t macJournalCount(const std::string& prefix) const;
     // Calls of handlers that are not built yet ("name args"), oldest first.
     std::vector<std::string> pendingCalls();
+    // Makes the interim handler of that name answer rc (for example a failing network service).
+    void scriptPending(const char* name, int rc);
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
     // "dns <id>": the DNS relay read its tables for a connection event right before notification
