@@ -55,6 +55,47 @@ std::string_view withoutDot(const char* s)
     return v;
 }
 
+// The upward search of sl_findUpperLayerMapping; exact asks for the very text, not the same path.
+int upperLayer(const char* psLowerName, uint32_t unObjType, char* psOut, bool exact)
+{
+    const char* const fn = "sl_findUpperLayerMapping";
+    if (psLowerName == nullptr || psOut == nullptr) return -1;
+    SlObjListGuard list(sl_newWorkList(fn));
+    if (list.p == nullptr) return -1;
+    const char* path = nullptr;
+    switch (unObjType) {
+    case SL_OBJ_IP_IFACE: path = "Device.IP.Interface."; break;
+    case SL_OBJ_PPP_IFACE: path = "Device.PPP.Interface."; break;
+    case SL_OBJ_VLAN_TERM: path = "Device.Ethernet.VLANTermination"; break;
+    case SL_OBJ_ETH_LINK: path = "Device.Ethernet.Link"; break;
+    default: break;
+    }
+    if (path != nullptr) sl_dbReadFiltered(list.p, path, "LowerLayers", SL_DB_ANY);
+
+    int rc = -1;
+    sl_forEachObj(list.p, [&](ObjList* o) {
+        bool hit = false;
+        sl_forEachParam(&o->xParamAnchor, [&](ParamList* p) {
+            // One lower object only: a list of several never names it.
+            // Empty names never match.
+            if (exact)
+                hit = psLowerName[0] != '\0' && strcmp(p->sParamValue, psLowerName) == 0;
+            else
+                hit = sl_pathEquals(p->sParamValue, psLowerName) != 0;
+            return !hit;
+        });
+        if (!hit) return true;
+        char name[kNameSize];
+        if (SL_COPY_AS(fn, name, kCopySize, o->sObjName) == 0) {
+            memcpy(psOut, name, strlen(name) + 1);
+            SL_LOG_AS(SL_LOG_DEBUG, fn, "%s.LowerLayer=%s\n", psOut, psLowerName);
+            rc = 0;
+        }
+        return false;
+    });
+    return rc;
+}
+
 }  // namespace
 
 extern "C" {
@@ -354,38 +395,12 @@ int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, SlData* pxSl
 
 int sl_findUpperLayerMapping(const char* psLowerName, uint32_t unObjType, char* psOut)
 {
-    const char* const fn = __func__;  // the lambdas below log under this name
-    if (psLowerName == nullptr || psOut == nullptr) return -1;
-    SlObjListGuard list(sl_newWorkList(__func__));
-    if (list.p == nullptr) return -1;
-    const char* path = nullptr;
-    switch (unObjType) {
-    case SL_OBJ_IP_IFACE: path = "Device.IP.Interface."; break;
-    case SL_OBJ_PPP_IFACE: path = "Device.PPP.Interface."; break;
-    case SL_OBJ_VLAN_TERM: path = "Device.Ethernet.VLANTermination"; break;
-    case SL_OBJ_ETH_LINK: path = "Device.Ethernet.Link"; break;
-    default: break;
-    }
-    if (path != nullptr) sl_dbReadFiltered(list.p, path, "LowerLayers", SL_DB_ANY);
+    return upperLayer(psLowerName, unObjType, psOut, false);
+}
 
-    int rc = -1;
-    sl_forEachObj(list.p, [&](ObjList* o) {
-        bool hit = false;
-        sl_forEachParam(&o->xParamAnchor, [&](ParamList* p) {
-            // One lower object only: a list of several never names it.
-            hit = sl_pathEquals(p->sParamValue, psLowerName) != 0;
-            return !hit;
-        });
-        if (!hit) return true;
-        char name[kNameSize];
-        if (SL_COPY_AS(fn, name, kCopySize, o->sObjName) == 0) {
-            memcpy(psOut, name, strlen(name) + 1);
-            SL_LOG_AS(SL_LOG_DEBUG, fn, "%s.LowerLayer=%s\n", psOut, psLowerName);
-            rc = 0;
-        }
-        return false;
-    });
-    return rc;
+int sl_findUpperLayerMappingExact(const char* psLowerName, uint32_t unObjType, char* psOut)
+{
+    return upperLayer(psLowerName, unObjType, psOut, true);
 }
 
 int sl_findPPPMapping(const char* psSrcObjName, char* psOut)

@@ -40,6 +40,8 @@ SL_EXPORT int sl_getBridgePortObject(const char* psPortName, uint32_t unOper, Sl
 
 /* Upward climbs; psOut holds 128 characters. 0 found; -1 otherwise. */
 SL_EXPORT int sl_findUpperLayerMapping(const char* psLowerName, uint32_t unObjType, char* psOut);
+/* The same search where a LowerLayers must hold exactly psLowerName (not exported). */
+int sl_findUpperLayerMappingExact(const char* psLowerName, uint32_t unObjType, char* psOut);
 SL_EXPORT int sl_findPPPMapping(const char* psSrcObjName, char* psOut);
 SL_EXPORT int sl_findIPMapping(const char* psSrcObjName, char* psOut);
 SL_EXPORT int sl_findVLANMapping(const char* psSrcObjName, char* psOut);

@@ -8,6 +8,7 @@
 #include "sl_format.h"
 #include "sl_handlers.h"
 #include "sl_ids.h"
+#include "sl_lan_modify.h"
 #include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_lookup.h"

@@ -22,19 +22,6 @@ extern "C" {
 
 int sl_ProcessActivateDelReq(SlData*) { return sl_pendingRecord("sl_ProcessActivateDelReq", ""); }
 
-int sl_VLANAdd(SlData*) { return sl_pendingRecord("sl_VLANAdd", dispatched()); }
-
-int sl_BridgeMod(SlData*) { return sl_pendingRecord("sl_BridgeMod", dispatched()); }
-
-int sl_BridgeDel(SlData*) { return sl_pendingRecord("sl_BridgeDel", dispatched()); }
-
-int sl_modifyLANAddressing(ObjList**, uint32_t unMode)
-{
-    return sl_pendingRecord("sl_modifyLANAddressing", dispatched() + " " + std::to_string(unMode));
-}
-
-int sl_bridgeAdd(SlData*) { return sl_pendingRecord("sl_bridgeAdd", dispatched()); }
-
 int sl_wanMod(SlData*) { return sl_pendingRecord("sl_wanMod", dispatched()); }
 
 int sl_WANDel(SlData*, uint32_t bAutoWANDel)

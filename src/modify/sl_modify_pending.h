@@ -15,14 +15,6 @@ extern "C" {
 /* Activation of deferred TR-069 changes. */
 int sl_ProcessActivateDelReq(SlData* pxSldata);
 
-/* Bridges, LAN VLANs and LAN addressing. */
-int sl_VLANAdd(SlData* pxSldata);
-int sl_BridgeMod(SlData* pxSldata);
-int sl_BridgeDel(SlData* pxSldata);
-int sl_modifyLANAddressing(ObjList** ppxObjList, uint32_t unMode);
-/* The bridge add of the dispatcher (it has no entry of its own). */
-int sl_bridgeAdd(SlData* pxSldata);
-
 /* WAN modify, WAN and VLAN delete, ATM link removal. */
 int sl_wanMod(SlData* pxSldata);
 int sl_WANDel(SlData* pxSldata, uint32_t bAutoWANDel);
