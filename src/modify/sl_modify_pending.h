@@ -12,9 +12,6 @@
 extern "C" {
 #endif
 
-/* Activation of deferred TR-069 changes. */
-int sl_ProcessActivateDelReq(SlData* pxSldata);
-
 /* Bridges, LAN VLANs and LAN addressing. */
 int sl_VLANAdd(SlData* pxSldata);
 int sl_BridgeMod(SlData* pxSldata);
@@ -28,6 +25,16 @@ int sl_wanMod(SlData* pxSldata);
 int sl_WANDel(SlData* pxSldata, uint32_t bAutoWANDel);
 int sl_VLANDel(SlData* pxSldata);
 int sl_atmDel(SlData* pxSldata);
+
+/* Answers the object whose LowerLayers names psObjName (of type unObjType: 11, 85, 264 or 238)
+ * with a MODIFY of an empty LowerLayers appended to *ppxObjList. 0 when one was found, -1. */
+int sl_checkForUpperLayer(ObjList** ppxObjList, const char* psObjName, uint32_t unObjType);
+
+/* NOTIFY_DEFAULT_LAN_MODIFY (90), the DNS relay told first. The send's result, or -1. */
+int sl_sendLANModNotification(const char* psConnName, const char* psOldConnIfname, const char* psNewConnIfname,
+                              const char* psL1Object, const char* psMappingObj, const char* psAddrType,
+                              const char* psOldIpAddr, const char* psOldSubnetMask, const char* psNewIpAddr,
+                              const char* psNewSubnetMask);
 
 #ifdef __cplusplus
 }
