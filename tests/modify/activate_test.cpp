@@ -258,6 +258,9 @@ const std::vector<RebuildCase>& rebuildCases()
         // An Ethernet link rebuilds the IP interface on it.
         {"EthernetLinkOfStaticWan", staticWan, {{"Device.Ethernet.Link.2.", MOD, {{"PriorityTagging", "true"}}}},
          {"wan1"}, {74, 3, 57}, nullptr},
+        // The VLAN termination on a link comes before the IP interface on it.
+        {"EthernetLinkUnderVlan", vlanWan, {{"Device.Ethernet.Link.2.", MOD, {{"PriorityTagging", "true"}}}},
+         {"wan2"}, {74, 57}, nullptr},
         // A bridge port rebuilds the LAN above its Ethernet link.
         {"BridgePortOfLan", lanPorts, {{"Device.Bridging.Bridge.1.Port.1.", MOD, {{"Alias", "cpe-port-1"}}}}, {"lan"},
          {1, 137, 90}, nullptr},
