@@ -148,10 +148,30 @@ void pppWan(Activation& f)
               "\toption password 's3cr3t-pw'\n"
               "\toption ifname 'eth1'\n",
               "pppoe-wan2", "Device.PPP.Interface.1.", "X_KOMBEX_COM_PPPoE");
+    f.set("Device.IP.Interface.4.IPv4Address.1.", "IPAddress", "100.64.0.2");
     f.db("Device.PPP.", {{"InterfaceNumberOfEntries", "1"}});
     f.db("Device.PPP.Interface.1.", {{"Enable", "true"}, {"Name", "pppoe-wan2"}, {"LowerLayers", "Device.Ethernet.Link.2."},
                                      {"Username", "jane@isp"}, {"Password", "s3cr3t-pw"}});
     f.db("Device.PPP.Interface.1.PPPoE.", {{"ServiceName", "fiber"}});
+}
+
+// "wan2": DHCP over the MACVLAN device eth1_wan2 on Ethernet link 3.
+void macvlanWan(Activation& f)
+{
+    secondWan(f,
+              "\n"
+              "config device 'eth1wan2'\n"
+              "\toption type 'macvlan'\n"
+              "\toption name 'eth1_wan2'\n"
+              "\toption ifname 'eth1'\n"
+              "\toption macaddr '00:00:5e:00:53:09'\n"
+              "\n"
+              "config interface 'wan2'\n"
+              "\toption proto 'dhcp'\n"
+              "\toption ifname 'eth1_wan2'\n",
+              "eth1_wan2", "Device.Ethernet.Link.3.", "DHCP");
+    f.set("Device.X_KOMBEX_COM_NwHardware.WANGroup.1.", "MACVLAN", "true");
+    f.link(3, "eth1_wan2", "Device.Ethernet.Interface.5.");
 }
 
 // The LAN bridge's management port names its two member ports (eth0_1, eth0_2).
@@ -242,7 +262,8 @@ struct RebuildCase {
     std::vector<std::string> deleted;  // sections taken down, in order; none: nothing happens at all
     std::vector<uint32_t> notifications;
     const char* golden;  // network file after the activation, or nullptr
-    const char* log = nullptr;  // a line the activation logs
+    const char* log = nullptr;   // a line the activation logs
+    const char* down = nullptr;  // part of the first down notification's parameters
 };
 
 void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
@@ -254,7 +275,11 @@ const std::vector<RebuildCase>& rebuildCases()
     static const std::vector<RebuildCase> cases = {
         // A VLAN termination rebuilds the connection on it: not the default WAN, so no 3.
         {"VlanIdOfVlanWan", vlanWan, {{"Device.Ethernet.VLANTermination.1.", MOD, {{"VLANID", "200"}}}}, {"wan2"},
-         {74, 57}, "activate_vlan_wan.network"},
+         {74, 57}, "activate_vlan_wan.network", nullptr,
+         "conn_ifname=eth1.100 conntype=ETH mappingobj=Device.IP.Interface.4. addrtype=DHCP defconn=0"},
+        // A MACVLAN connection's device is taken down too (and its address given back) before it is made again.
+        {"MacvlanWan", macvlanWan, {{"Device.IP.Interface.4.", MOD, {{"MaxMTUSize", "1400"}}}}, {"wan2", "eth1wan2"},
+         {74, 57}, "activate_macvlan_wan.network"},
         // An Ethernet link rebuilds the IP interface on it.
         {"EthernetLinkOfStaticWan", staticWan, {{"Device.Ethernet.Link.2.", MOD, {{"PriorityTagging", "true"}}}},
          {"wan1"}, {74, 3, 57}, nullptr},
@@ -262,12 +287,17 @@ const std::vector<RebuildCase>& rebuildCases()
         {"EthernetLinkUnderVlan", vlanWan, {{"Device.Ethernet.Link.2.", MOD, {{"PriorityTagging", "true"}}}},
          {"wan2"}, {74, 57}, nullptr},
         // A bridge port rebuilds the LAN above its Ethernet link.
-        {"BridgePortOfLan", lanPorts, {{"Device.Bridging.Bridge.1.Port.1.", MOD, {{"Alias", "cpe-port-1"}}}}, {"lan"},
+        {"BridgePortOfLan", [](Activation& f) {
+             staticWan(f);
+             lanPorts(f);
+         }, {{"Device.Bridging.Bridge.1.Port.1.", MOD, {{"Alias", "cpe-port-1"}}}}, {"lan"},
          {1, 137, 90}, nullptr},
         // The PPP connection, however it is reached, is written by the PPP bring-up (the PPPoE
         // settings themselves rebuild nothing, but the host stored them).
         {"PppInterface", pppWan, {kServiceChange, {"Device.PPP.Interface.1.", MOD, {{"MaxMRUSize", "1480"}}}},
-         {"wan2"}, {74, 57}, "activate_ppp_wan.network"},
+         {"wan2"}, {74, 57}, "activate_ppp_wan.network", nullptr,
+         "connname=wan2 conn_ifname=pppoe-wan2 conntype=ETH mappingobj=Device.IP.Interface.4. addrtype=PPPoE defconn=0 "
+         "family=IPv4 ipaddr=100.64.0.2"},
         {"IPInterfaceOverPpp", pppWan, {kServiceChange, {"Device.IP.Interface.4.", MOD, {{"MaxMTUSize", "1400"}}}},
          {"wan2"}, {74, 57}, "activate_ppp_wan.network"},
         // The PPP interface on a link comes before the IP interface on it.
@@ -330,6 +360,10 @@ TEST_P(Rebuild, TakesDownAndRewritesTheConnectionAbove)
     ids.erase(std::remove(ids.begin(), ids.end(), 114u), ids.end());
     EXPECT_EQ(ids, c.notifications);
     if (c.golden != nullptr) expectGolden(c.golden, network());
+    if (c.down != nullptr) {
+        const std::string down = notified(74);
+        EXPECT_TRUE(qvtest::has(down, c.down)) << down;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rebuild, ::testing::ValuesIn(rebuildCases()),
@@ -512,6 +546,20 @@ TEST_F(Activation, FailingRebuildStillAnswersZero)
     EXPECT_EQ(steps(), (std::vector<std::string>{"delete wan2"}));
 }
 
+// A bring-up that fails is logged; the connection is still announced.
+TEST_F(Activation, FailingBringUpIsLoggedAndAnnounced)
+{
+    staticWan(*this);
+    Outcome out;
+    const std::string log = logOf([&] {
+        out = changeAndActivate({{"Device.IP.Interface.3.", MOD, {{"MaxMTUSize", "1400"}}},
+                                 {"Device.IP.Interface.3.IPv4Address.1.", MOD, {{"IPAddress", "203.0.113.300"}}}});
+    });
+    EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(qvtest::has(log, "Connection Modification failed for wan1[eth1]")) << log;
+    EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{74, 3, 57}));
+}
+
 // A changed password reaches UCI, never a log line.
 TEST_F(Activation, PasswordIsNeverLogged)
 {
@@ -560,7 +608,8 @@ void linkWans(Activation& f, bool atm, const char* linkName = nullptr)
     f.ipIface(4, base, "Device.Ethernet.Link.3.", "true", {{"AddressingType", "DHCP"}});
     f.db("Device.PPP.Interface.1.",
          {{"Enable", "true"}, {"Name", "pppoe-wan3"}, {"LowerLayers", "Device.Ethernet.Link.3."}, {"Username", "u"}});
-    f.ipIface(5, "pppoe-wan3", "Device.PPP.Interface.1.", "true", {{"AddressingType", "X_KOMBEX_COM_PPPoE"}});
+    // The IP interface on the PPP session has no Name: the PPP interface names the connection.
+    f.ipIface(5, "", "Device.PPP.Interface.1.", "true", {{"AddressingType", "X_KOMBEX_COM_PPPoE"}});
     f.set("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries", "3");
     f.wanConn(2, base, "wan2", base);
     f.wanConn(3, "pppoe-wan3", "wan3", base);
