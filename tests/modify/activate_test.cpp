@@ -235,9 +235,15 @@ TEST_F(Activation, IPv6EnabledWanIsAnnouncedTwice)
 TEST_F(Activation, LanConnectionIsAnnouncedAsLanModify)
 {
     lanPorts(*this);
-    Outcome out = changeAndActivate({{"Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}}},
-                                     {"Device.IP.Interface.1.IPv4Address.1.", MOD, {{"IPAddress", "192.168.7.1"}}}});
+    Outcome out;
+    const std::string log = logOf([&] {
+        out = changeAndActivate({{"Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}}},
+                                 {"Device.IP.Interface.1.IPv4Address.1.", MOD, {{"IPAddress", "192.168.7.1"}}}});
+    });
     EXPECT_EQ(out.result, 0);
+    // No WAN at all: no default WAN, and an empty WAN table still lets the LAN be found.
+    EXPECT_TRUE(qvtest::has(log, "Default WAN IP Object Not found !!!!")) << log;
+    EXPECT_TRUE(qvtest::has(log, "Invalid value of WAN Connection NumberOfEntries [0]")) << log;
     expectGolden("activate_lan.network", network());
     std::vector<std::string> s = steps();
     ASSERT_FALSE(s.empty());
@@ -262,7 +268,7 @@ struct RebuildCase {
     std::vector<std::string> deleted;  // sections taken down, in order; none: nothing happens at all
     std::vector<uint32_t> notifications;
     const char* golden;  // network file after the activation, or nullptr
-    const char* log = nullptr;   // a line the activation logs
+    std::vector<std::string> logs = {};  // lines the activation logs
     const char* down = nullptr;  // part of the first down notification's parameters
 };
 
@@ -275,7 +281,7 @@ const std::vector<RebuildCase>& rebuildCases()
     static const std::vector<RebuildCase> cases = {
         // A VLAN termination rebuilds the connection on it: not the default WAN, so no 3.
         {"VlanIdOfVlanWan", vlanWan, {{"Device.Ethernet.VLANTermination.1.", MOD, {{"VLANID", "200"}}}}, {"wan2"},
-         {74, 57}, "activate_vlan_wan.network", nullptr,
+         {74, 57}, "activate_vlan_wan.network", {},
          "conn_ifname=eth1.100 conntype=ETH mappingobj=Device.IP.Interface.4. addrtype=DHCP defconn=0"},
         // A MACVLAN connection's device is taken down too (and its address given back) before it is made again.
         {"MacvlanWan", macvlanWan, {{"Device.IP.Interface.4.", MOD, {{"MaxMTUSize", "1400"}}}}, {"wan2", "eth1wan2"},
@@ -295,7 +301,7 @@ const std::vector<RebuildCase>& rebuildCases()
         // The PPP connection, however it is reached, is written by the PPP bring-up (the PPPoE
         // settings themselves rebuild nothing, but the host stored them).
         {"PppInterface", pppWan, {kServiceChange, {"Device.PPP.Interface.1.", MOD, {{"MaxMRUSize", "1480"}}}},
-         {"wan2"}, {74, 57}, "activate_ppp_wan.network", nullptr,
+         {"wan2"}, {74, 57}, "activate_ppp_wan.network", {},
          "connname=wan2 conn_ifname=pppoe-wan2 conntype=ETH mappingobj=Device.IP.Interface.4. addrtype=PPPoE defconn=0 "
          "family=IPv4 ipaddr=100.64.0.2"},
         {"IPInterfaceOverPpp", pppWan, {kServiceChange, {"Device.IP.Interface.4.", MOD, {{"MaxMTUSize", "1400"}}}},
@@ -315,7 +321,9 @@ const std::vector<RebuildCase>& rebuildCases()
          {{"Device.IP.Interface.3.IPv4Address.1.", MOD, {{"IPAddress", "198.51.100.7"}}}}, {}, {}, nullptr},
         {"IPv4Forwarding", staticWan,
          {{"Device.Routing.Router.1.IPv4Forwarding.1.", MOD, {{"GatewayIPAddress", "203.0.113.254"}}}}, {}, {},
-         nullptr, "Mapping WAN Object Name not found for Device.Routing.Router.1.IPv4Forwarding.1."},
+         nullptr,
+         {"Unknown type of connection [IP/PPP]",
+          "Mapping WAN Object Name not found for Device.Routing.Router.1.IPv4Forwarding.1."}},
         {"AddOnlyObject", staticWan, {{"Device.Ethernet.Link.2.", ADD, {{"PriorityTagging", "true"}}}}, {}, {},
          nullptr},
     };
@@ -341,9 +349,9 @@ TEST_P(Rebuild, TakesDownAndRewritesTheConnectionAbove)
     Outcome out;
     const std::string log = logOf([&] { out = activate(c.change); });
     EXPECT_EQ(out.result, 0);
-    if (c.log != nullptr) {
-        EXPECT_TRUE(qvtest::has(log, c.log)) << log;
-    }
+    // A rebuild adds nothing to the reply.
+    EXPECT_EQ(out.reply.size(), c.change.size());
+    for (const std::string& l : c.logs) EXPECT_TRUE(qvtest::has(log, l)) << l << "\n" << log;
     if (c.deleted.empty()) {
         EXPECT_EQ(network(), before.network);
         EXPECT_EQ(host.uciCommits.size(), before.commits) << "a commit was made";
@@ -396,6 +404,7 @@ struct UnhookCase {
     const char* name;
     const char* deleted;
     const char* unhooked;  // the object answered with an empty LowerLayers, or nullptr
+    std::vector<std::string> logs = {};
 };
 
 void PrintTo(const UnhookCase& c, std::ostream* os) { *os << c.name; }
@@ -410,8 +419,10 @@ TEST_P(Unhook, ObjectAboveLosesItsLowerLayer)
     const std::vector<RequestObject> del = {{c.deleted, DEL, {}}};
     EXPECT_GE(tr069(del).result, 0);
     const Snapshot before = snapshot();
-    Outcome out = activate(del);
+    Outcome out;
+    const std::string log = logOf([&] { out = activate(del); });
     EXPECT_EQ(out.result, 0);
+    for (const std::string& l : c.logs) EXPECT_TRUE(qvtest::has(log, l)) << l << "\n" << log;
     ASSERT_GE(out.reply.size(), 1u);
     std::vector<std::string> appended;
     for (size_t i = 1; i < out.reply.size(); i++) {
@@ -435,8 +446,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A link: the VLAN termination on it first, though an IP interface rests on it too.
         UnhookCase{"LinkUnderVlan", "Device.Ethernet.Link.2.", "Device.Ethernet.VLANTermination.1"},
-        UnhookCase{"LinkUnderPpp", "Device.Ethernet.Link.3.", "Device.PPP.Interface.1"},
-        UnhookCase{"LinkUnderNothing", "Device.Ethernet.Link.5.", nullptr},
+        UnhookCase{"LinkUnderPpp", "Device.Ethernet.Link.3.", "Device.PPP.Interface.1",
+                   {"No VLANTermination Object having Device.Ethernet.Link.3. as LowerLayer",
+                    "No IP Object having Device.Ethernet.Link.3. as LowerLayer",
+                    "Removing Device.Ethernet.Link.3. from Device.PPP.Interface.1.LowerLayer"}},
+        UnhookCase{"LinkUnderNothing", "Device.Ethernet.Link.5.", nullptr,
+                   {"No PPP Object having Device.Ethernet.Link.5. as LowerLayer"}},
         UnhookCase{"VlanUnderIP", "Device.Ethernet.VLANTermination.1.", "Device.IP.Interface.4"},
         UnhookCase{"VlanUnderPpp", "Device.Ethernet.VLANTermination.2.", "Device.PPP.Interface.2"},
         UnhookCase{"PppUnderNothing", "Device.PPP.Interface.1.", nullptr},
@@ -483,7 +498,8 @@ TEST_F(Activation, ModificationsComeBeforeDeletions)
 struct SkipCase {
     const char* name;
     void (*setup)(Activation&);
-    const char* log;
+    std::vector<std::string> logs;
+    std::vector<RequestObject> change = {{"Device.IP.Interface.3.", MOD, {{"MaxMTUSize", "1400"}}}};
 };
 
 void PrintTo(const SkipCase& c, std::ostream* os) { *os << c.name; }
@@ -498,13 +514,13 @@ TEST_P(Skip, NothingIsTakenDownOrWritten)
     staticWan(*this);
     c.setup(*this);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<RequestObject> change = {{"Device.IP.Interface.3.", MOD, {{"MaxMTUSize", "1400"}}}};
+    const std::vector<RequestObject>& change = c.change;
     EXPECT_EQ(tr069(change).result, 10);
     const Snapshot before = snapshot();
     Outcome out;
     const std::string log = logOf([&] { out = activate(change); });
     EXPECT_EQ(out.result, 0);
-    EXPECT_TRUE(qvtest::has(log, c.log)) << log;
+    for (const std::string& l : c.logs) EXPECT_TRUE(qvtest::has(log, l)) << l << "\n" << log;
     EXPECT_EQ(network(), before.network);
     EXPECT_EQ(host.uciCommits.size(), before.commits) << "a commit was made";
     EXPECT_EQ(host.notifications.size(), before.notifications) << "a notification was sent";
@@ -516,18 +532,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SkipCase{"InNeitherTable",
                  [](Activation& f) { f.set("Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", "ConnectionName", "eth9"); },
-                 "No UCI section for connection eth1, skipping modification of Device.IP.Interface.3."},
+                 {"Connection Name (eth1) not found in WAN Connection List",
+                  "Connection Name (eth1) not found in LAN Connection List",
+                  "No UCI section for connection eth1, skipping modification of Device.IP.Interface.3."}},
         SkipCase{"EmptyWanTable",
                  [](Activation& f) { f.set("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries", "0"); },
-                 "Invalid value of WAN Connection NumberOfEntries [0]"},
+                 {"Invalid value of WAN Connection NumberOfEntries [0]"}},
+        SkipCase{"EmptyTables",
+                 [](Activation& f) {
+                     f.set("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries", "0");
+                     f.set("Device.X_KOMBEX_COM_NwHardware.", "LANConnectionNumberOfEntries", "0");
+                 },
+                 {"Invalid value of WAN Connection NumberOfEntries [0]",
+                  "Invalid value of LAN Connection NumberOfEntries [0]"}},
         SkipCase{"EmptySection",
                  [](Activation& f) { f.set("Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", "UciSection", ""); },
-                 "No UCI section for connection eth1"},
+                 {"No UCI section for connection eth1"}},
         SkipCase{"UnfitSection",
                  [](Activation& f) {
                      f.set("Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", "UciSection", "wan1;reboot");
                  },
-                 "Invalid UCI section name [wan1;reboot]"}),
+                 {"Invalid UCI section name [wan1;reboot]"}},
+        // A PPP interface no IP interface rests on names no connection.
+        SkipCase{"PppWithoutIPInterface",
+                 [](Activation& f) {
+                     pppWan(f);
+                     f.set("Device.IP.Interface.4.", "LowerLayers", "Device.PPP.Interface.2.");
+                 },
+                 {"No IP Object having Device.PPP.Interface.1. as LowerLayer", "Connection Modification failed for []"},
+                 {{"Device.PPP.Interface.1.", MOD, {{"MaxMRUSize", "1480"}}}}}),
     [](const ::testing::TestParamInfo<SkipCase>& i) { return std::string(i.param.name); });
 
 // A rebuild that fails does not fail the activation; a connection whose lower layer was
