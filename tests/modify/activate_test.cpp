@@ -654,7 +654,7 @@ struct LinkCase {
     const char* linkName;  // nullptr: the base interface name
     const char* wanCount;  // nullptr: as set up
     std::vector<std::string> deleted;
-    const char* log;
+    std::vector<std::string> logs;
 };
 
 void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
@@ -678,9 +678,7 @@ TEST_P(PhysicalLink, RebuildsTheConnectionsMadeOnIt)
     for (const std::string& s : steps())
         if (s.rfind("delete ", 0) == 0) deleted.push_back(s.substr(7));
     EXPECT_EQ(deleted, c.deleted);
-    if (c.log != nullptr) {
-        EXPECT_TRUE(qvtest::has(log, c.log)) << log;
-    }
+    for (const std::string& l : c.logs) EXPECT_TRUE(qvtest::has(log, l)) << l << "\n" << log;
     if (c.deleted.empty()) {
         EXPECT_TRUE(effects.empty()) << ::testing::PrintToString(effects);
     } else {
@@ -694,12 +692,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PhysicalLink,
     ::testing::Values(
         // In the order of the WAN table.
-        LinkCase{"AtmLink", true, nullptr, nullptr, {"wan2", "wan3"}, "Modifying Connection pppoe-wan3 created on nas0"},
-        LinkCase{"PtmLink", false, nullptr, nullptr, {"wan2", "wan3"}, "WAN Connection ptm0 is created on ptm0"},
-        LinkCase{"AtmLinkWithoutName", true, "", nullptr, {}, "No physical interface present for Device.ATM.Link.1."},
-        LinkCase{"NoConnectionOnIt", true, "nas1", nullptr, {}, nullptr},
-        LinkCase{"WanTableCountTooLarge", true, nullptr, "40000", {}, nullptr},
-        LinkCase{"WanTableEmpty", false, nullptr, "0", {}, nullptr}),
+        LinkCase{"AtmLink", true, nullptr, nullptr, {"wan2", "wan3"},
+                 {"Trying to identify and modify WAN Connections on nas0", "WAN Connection nas0 is created on nas0",
+                  "Modifying Connection pppoe-wan3 created on nas0"}},
+        LinkCase{"PtmLink", false, nullptr, nullptr, {"wan2", "wan3"}, {"WAN Connection ptm0 is created on ptm0"}},
+        LinkCase{"AtmLinkWithoutName", true, "", nullptr, {}, {"No physical interface present for Device.ATM.Link.1."}},
+        LinkCase{"NoConnectionOnIt", true, "nas1", nullptr, {}, {}},
+        LinkCase{"WanTableCountTooLarge", true, nullptr, "40000", {}, {}},
+        LinkCase{"WanTableEmpty", false, nullptr, "0", {}, {}}),
     [](const ::testing::TestParamInfo<LinkCase>& i) { return std::string(i.param.name); });
 
 // ---- no list left behind, whichever allocation fails ----
