@@ -26,7 +26,8 @@ int sl_WANDel(SlData* pxSldata, uint32_t bAutoWANDel);
 int sl_VLANDel(SlData* pxSldata);
 int sl_atmDel(SlData* pxSldata);
 
-/* Answers the object whose LowerLayers names psObjName (of type unObjType: 11, 85, 264 or 238)
+/* The two below also do their work: the activation's reply and notifications rest on them.
+ * Answers the object whose LowerLayers names psObjName (of type unObjType: 11, 85, 264 or 238)
  * with a MODIFY of an empty LowerLayers appended to *ppxObjList. 0 when one was found, -1. */
 int sl_checkForUpperLayer(ObjList** ppxObjList, const char* psObjName, uint32_t unObjType);
 
