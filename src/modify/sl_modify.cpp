@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "sl_activate.h"
 #include "sl_errreply.h"
 #include "sl_format.h"
 #include "sl_handlers.h"

@@ -12,14 +12,18 @@
 extern "C" {
 #endif
 
-/* Activation of deferred TR-069 changes. */
-int sl_ProcessActivateDelReq(SlData* pxSldata);
-
 /* WAN modify, WAN and VLAN delete, ATM link removal. */
 int sl_wanMod(SlData* pxSldata);
 int sl_WANDel(SlData* pxSldata, uint32_t bAutoWANDel);
 int sl_VLANDel(SlData* pxSldata);
 int sl_atmDel(SlData* pxSldata);
+
+/* Also does its work: the activation's notifications rest on it. */
+/* NOTIFY_DEFAULT_LAN_MODIFY (90), the DNS relay told first. The send's result, or -1. */
+int sl_sendLANModNotification(const char* psConnName, const char* psOldConnIfname, const char* psNewConnIfname,
+                              const char* psL1Object, const char* psMappingObj, const char* psAddrType,
+                              const char* psOldIpAddr, const char* psOldSubnetMask, const char* psNewIpAddr,
+                              const char* psNewSubnetMask);
 
 #ifdef __cplusplus
 }
