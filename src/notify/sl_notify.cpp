@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "sl_atm.h"
+#include "sl_defwan_events.h"
 #include "sl_handlers.h"
 #include "sl_ifacereg.h"
 #include "sl_log.h"

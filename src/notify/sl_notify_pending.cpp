@@ -21,18 +21,6 @@ extern "C" {
 
 int32_t sl_handleIfaceIpaddrAdd(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
 
-int32_t sl_handleAutoWANDiagnostics(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
-
 int32_t sl_handleIPv6PrefixUpdate(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
-
-int32_t sl_handleMWANInfo(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
-
-int32_t sl_handleMWANDefWANChangeReq(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
-
-int32_t sl_handleForceDefWAN(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
-
-int32_t sl_handleDefWANChange(SlData* pxSldata) { return record(__func__, paramsOf(pxSldata)); }
-
-int32_t sl_updateMACAddress(ParamList* pxNotifyParams) { return record(__func__, pxNotifyParams); }
 
 }  // extern "C"

@@ -14,13 +14,7 @@ extern "C" {
 #endif
 
 SL_EXPORT int32_t sl_handleIfaceIpaddrAdd(SlData* pxSldata);        /* 70 */
-SL_EXPORT int32_t sl_handleAutoWANDiagnostics(SlData* pxSldata);    /* 87 */
 SL_EXPORT int32_t sl_handleIPv6PrefixUpdate(SlData* pxSldata);      /* 92 */
-SL_EXPORT int32_t sl_handleMWANInfo(SlData* pxSldata);              /* 127 */
-SL_EXPORT int32_t sl_handleMWANDefWANChangeReq(SlData* pxSldata);   /* 130 */
-SL_EXPORT int32_t sl_handleForceDefWAN(SlData* pxSldata);           /* 139 */
-SL_EXPORT int32_t sl_handleDefWANChange(SlData* pxSldata);          /* 154 */
-SL_EXPORT int32_t sl_updateMACAddress(ParamList* pxNotifyParams);   /* 156 */
 
 #ifdef __cplusplus
 }

@@ -23,10 +23,11 @@ TEST_F(Dispatch, HandlersOfLaterWorkGetTheNotification)
     for (const PendingCase& c : cases) {
         clearRecords();
         auto out = notify(c.id, {{"conn_ifname", "eth1"}, {"id", std::to_string(c.id)}});
-        EXPECT_EQ(out.result, 0) << c.id;
         auto calls = newPending();
-        // Built later: until then each records its call (156 is given the parameter list itself).
+        // Built later: until then each records its call (156 is given the parameter list itself)
+        // and answers 0. A built handler is shown through the entry by its own tests.
         if (calls.empty()) continue;
+        EXPECT_EQ(out.result, 0) << c.id;
         ASSERT_EQ(calls.size(), 1u) << c.id;
         EXPECT_EQ(calls[0], std::string(c.handler) + " conn_ifname=eth1,id=" + std::to_string(c.id));
     }

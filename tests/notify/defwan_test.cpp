@@ -1,0 +1,265 @@
+// The default WAN moved on request (154), by force (139) and by the multi-WAN service (130): the
+// route options of the two sections in one commit, the default-WAN change notification with the
+// LED, RIP, and the default-gateway flags of the reply, applied as the daemon does.
+#include "defwan_fixture.h"
+
+namespace {
+
+using namespace dw;
+using qvtest::has;
+
+class DefWan : public DefWanGateway {};
+
+// Ethernet takes over from DSL, then DSL takes it back.
+TEST_F(DefWan, ChangeRequestByLineWordsSwitchesBothWays)
+{
+    recordEffects();
+    auto out = notify(kDefWanChange, {{"new_def_wan", "Ethernet"}, {"old_def_wan", "DSL"}});
+    EXPECT_EQ(out.result, 0);
+    expectGolden("defwan_to_ethernet.txt", transcript());
+    EXPECT_EQ(effects,
+              (std::vector<std::string>{
+                  "commit network: [delete network.wan1 -metric] [set network.wan1 defaultroute='0'] [delete "
+                  "network.wan2 -defaultroute] "
+                  "[set network.wan2 metric='0']",
+                  "notify 89 old_connname=wan1 old_conn_ifname=ptm0 old_mappingobj=Device.IP.Interface.2. "
+                  "new_connname=wan2 new_conn_ifname=eth1 new_mappingobj=Device.IP.Interface.3. new_wanstatus=Up"}));
+    EXPECT_EQ(timeline(), (std::vector<std::string>{"led on eth1", "notify 89"}));
+    // RIP follows the new default, and the flags change hands: "false" first, then "true".
+    EXPECT_TRUE(has(ripConf(), "network eth1\n")) << ripConf();
+    EXPECT_EQ(lines(out.reply),
+              (std::vector<std::string>{"Device.Routing.RIP.InterfaceSetting.2. op4 Interface=eth1",
+                                        "Device.IP.Interface.2. op4 X_KOMBEX_COM_DefaultGateway=false",
+                                        "Device.IP.Interface.3. op4 X_KOMBEX_COM_DefaultGateway=true"}));
+    EXPECT_EQ(flag(2), "false");
+    EXPECT_EQ(flag(3), "true");
+
+    clearRecords();
+    out = notify(kDefWanChange, {{"old_def_wan", "Ethernet"}, {"new_def_wan", "DSL"}});
+    EXPECT_EQ(out.result, 0);
+    expectGolden("defwan_to_dsl.txt", transcript());
+    EXPECT_EQ(paramsOf(0), (Params{{"old_connname", "wan2"},
+                                   {"old_conn_ifname", "eth1"},
+                                   {"old_mappingobj", "Device.IP.Interface.3."},
+                                   {"new_connname", "wan1"},
+                                   {"new_conn_ifname", "ptm0"},
+                                   {"new_mappingobj", "Device.IP.Interface.2."},
+                                   {"new_wanstatus", "Up"}}));
+    EXPECT_TRUE(has(ripConf(), "network ptm0\n")) << ripConf();
+    EXPECT_EQ(flag(2), "true");
+    EXPECT_EQ(flag(3), "false");
+}
+
+// A connection name asks for that connection; a multi-WAN metric of the new default goes, the new
+// default is not up (LED off), and the database's default gives up its flag whatever
+// "old_def_wan" names.
+TEST_F(DefWan, ChangeRequestByName)
+{
+    set("Device.IP.Interface.4.", "Status", "Down");
+    recordEffects();
+    auto out = notify(kDefWanChange, {{"new_def_wan", "eth2"}, {"old_def_wan", "eth1"}});
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(effects.at(0),
+              "commit network: [delete network.wan2 -metric] [set network.wan2 defaultroute='0'] [delete network.wan3 "
+              "-defaultroute] "
+              "[set network.wan3 metric='0']");
+    EXPECT_EQ(timeline(), (std::vector<std::string>{"led off", "notify 89"}));
+    EXPECT_EQ(lines(out.reply).at(1), "Device.IP.Interface.2. op4 X_KOMBEX_COM_DefaultGateway=false");
+    EXPECT_EQ(lines(out.reply).at(2), "Device.IP.Interface.4. op4 X_KOMBEX_COM_DefaultGateway=true");
+}
+
+// The first entry over ptm0 serves the new name, a later one the old name; a word no entry
+// matches is no connection.
+TEST_F(DefWan, LineWordsResolveInEntryOrder)
+{
+    set("Device.X_KOMBEX_COM_NwHardware.WANConnection.3.", "ConnectionName", "ptm0.7");
+    set("Device.X_KOMBEX_COM_NwHardware.WANConnection.3.", "UciSection", "wan3");
+    set("Device.IP.Interface.4.", "Name", "ptm0.7");
+    auto out = notify(kDefWanChange, {{"new_def_wan", "DSL"}, {"old_def_wan", "DSL"}});
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(paramsOf(0).at(0), (std::pair<std::string, std::string>{"old_connname", "wan3"}));
+    EXPECT_EQ(paramsOf(0).at(3), (std::pair<std::string, std::string>{"new_connname", "wan1"}));
+}
+
+// Nothing is changed for a WAN count out of range, and nothing for names that do not lead to a
+// section and an interface object: no step runs with an empty or unfit name.
+struct Unresolved {
+    const char* name;
+    const char* count;
+    Params params;
+    int result;
+    void (*setup)(DefWanGateway&);
+};
+
+class ChangeRequestUnresolved : public DefWanGateway, public ::testing::WithParamInterface<Unresolved> {};
+
+TEST_P(ChangeRequestUnresolved, ChangesNothing)
+{
+    const Unresolved& c = GetParam();
+    set("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries", c.count);
+    if (c.setup != nullptr) c.setup(*this);
+    auto out = notify(kDefWanChange, c.params);
+    EXPECT_EQ(out.result, c.result);
+    expectNothingChanged(out, c.name);
+}
+
+void setIn(DefWanGateway& f, const char* path, const char* name, const char* value)
+{
+    f.change(path, name, value);
+}
+
+const Params kEthFromPtm = {{"new_def_wan", "eth1"}, {"old_def_wan", "ptm0"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeRequestUnresolved,
+    ::testing::Values(
+        Unresolved{"NoConnection", "0", kEthFromPtm, 0, nullptr},
+        Unresolved{"Count129", "129", kEthFromPtm, 0, nullptr},
+        Unresolved{"CountNotANumber", "many", kEthFromPtm, 0, nullptr},
+        Unresolved{"UnknownNewName", "3", {{"new_def_wan", "eth9"}, {"old_def_wan", "ptm0"}}, -1, nullptr},
+        Unresolved{"UnknownOldName", "3", {{"new_def_wan", "eth1"}, {"old_def_wan", "eth9"}}, -1, nullptr},
+        Unresolved{"NoNewName", "3", {{"old_def_wan", "ptm0"}}, -1, nullptr},
+        Unresolved{"DslWithoutDslEntry",
+                   "3",
+                   {{"new_def_wan", "DSL"}, {"old_def_wan", "Ethernet"}},
+                   -1,
+                   [](DefWanGateway& f) {
+                       setIn(f, "Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", "ConnectionName", "atm0");
+                   }},
+        Unresolved{"NoDefaultWanInTheDatabase", "3", kEthFromPtm, -1,
+                   [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.2.", "X_KOMBEX_COM_DefaultGateway", "1"); }},
+        Unresolved{"SectionNoUciNameCanBe", "3", kEthFromPtm, -1,
+                   [](DefWanGateway& f) {
+                       setIn(f, "Device.X_KOMBEX_COM_NwHardware.WANConnection.2.", "UciSection", "wan-2");
+                   }},
+        Unresolved{"NewConnectionWithoutInterface", "3", kEthFromPtm, -1,
+                   [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.3.", "Name", "eth1_x"); }}),
+    [](const ::testing::TestParamInfo<Unresolved>& i) { return std::string(i.param.name); });
+
+TEST_F(DefWan, ChangeRequestAtTheLargestCountIsHandled)
+{
+    set("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries", "128");
+    EXPECT_EQ(notify(kDefWanChange, {{"new_def_wan", "eth1"}, {"old_def_wan", "ptm0"}}).result, 0);
+    EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{kDefaultWanChange}));
+}
+
+// The forced mode is answered in a list of the library's own: the mode in the vendor object, the
+// mode's last connection "true", the current default "false"; nothing written or sent.
+struct Forced {
+    const char* name;
+    const char* mode;
+    void (*setup)(DefWanGateway&);
+    std::vector<std::string> reply;
+};
+
+class ForcedMode : public DefWanGateway, public ::testing::WithParamInterface<Forced> {};
+
+TEST_P(ForcedMode, FlipsTheFlagsInTheReplyOnly)
+{
+    const Forced& c = GetParam();
+    if (c.setup != nullptr) c.setup(*this);
+    auto out = notify(kForceDefWan, {{"def_wan_mode", c.mode}});
+    EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(out.replaced) << "the request's list is the host's";
+    EXPECT_EQ(lines(out.reply), c.reply);
+    EXPECT_EQ(network(), kNetwork);
+    EXPECT_TRUE(host.uciCommits.empty());
+    EXPECT_TRUE(host.notifications.empty());
+}
+
+const std::string kVendor = "Device.X_KOMBEX_COM_NwHardware op4 DefWANMode=";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForcedMode,
+    ::testing::Values(
+        // Two Ethernet connections: the later entry wins.
+        Forced{"LastConnectionOfTheMode",
+               "ETH",
+               nullptr,
+               {kVendor + "ETH", "Device.IP.Interface.4. op4 X_KOMBEX_COM_DefaultGateway=true",
+                "Device.IP.Interface.2. op4 X_KOMBEX_COM_DefaultGateway=false"}},
+        Forced{"AlreadyTheDefaultsMode", "PTM", nullptr, {kVendor + "PTM"}},
+        Forced{"NoConnectionOfTheMode", "ATM", nullptr, {kVendor + "ATM"}}, Forced{"EmptyMode", "", nullptr, {kVendor}},
+        Forced{"NoDefaultWan",
+               "ETH",
+               [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.2.", "X_KOMBEX_COM_DefaultGateway", "false"); },
+               {kVendor + "ETH"}},
+        // The mode's last connection has no interface object: no object without a name.
+        Forced{"LastConnectionWithoutInterface",
+               "ETH",
+               [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.4.", "Name", "eth2_0"); },
+               {kVendor + "ETH"}}),
+    [](const ::testing::TestParamInfo<Forced>& i) { return std::string(i.param.name); });
+
+TEST_F(DefWan, ForcedModeAppliedMovesTheDefaultInTheDatabase)
+{
+    EXPECT_EQ(notify(kForceDefWan, {{"def_wan_mode", "ETH"}}).result, 0);
+    EXPECT_EQ(flag(2), "false");
+    EXPECT_EQ(flag(4), "true");
+    EXPECT_EQ(dbValue("Device.X_KOMBEX_COM_NwHardware.", "DefWANMode"), "ETH");
+}
+
+// The multi-WAN service moves the default within its group: the old default keeps its group
+// metric, the new one gets metric 0.
+TEST_F(DefWan, MultiWanRequestMovesTheDefaultWithinItsGroup)
+{
+    set("Device.IP.Interface.2.IPv4Address.1.", "X_KOMBEX_COM_Description", "PTM WAN, Proto: DHCP [MWAN1:member2]");
+    recordEffects();
+    auto out =
+        notify(kMwanChange, {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan3"}, {"new_defwan_status", "Down"}});
+    EXPECT_EQ(out.result, 0);
+    expectGolden("mwan_request.txt", transcript());
+    EXPECT_EQ(effects.at(0),
+              "commit network: [delete network.wan1 -defaultroute] [set network.wan1 metric='12'] [delete network.wan3 "
+              "-defaultroute] "
+              "[set network.wan3 metric='0']");
+    EXPECT_EQ(paramsOf(0).at(3), (std::pair<std::string, std::string>{"new_connname", "wan3"}));
+    EXPECT_EQ(paramsOf(0).at(4), (std::pair<std::string, std::string>{"new_conn_ifname", "eth2"}));
+    EXPECT_TRUE(has(ripConf(), "network eth2\n")) << ripConf();
+    EXPECT_EQ(lines(out.reply),
+              (std::vector<std::string>{"Device.Routing.RIP.InterfaceSetting.2. op4 Interface=eth2",
+                                        "Device.IP.Interface.2. op4 X_KOMBEX_COM_DefaultGateway=false",
+                                        "Device.IP.Interface.4. op4 X_KOMBEX_COM_DefaultGateway=true"}));
+}
+
+// The group is matched by its whole tag; a request that leads nowhere changes nothing.
+struct MwanCase {
+    const char* name;
+    const char* description;  // of the current default's first address
+    Params params;
+    int result;
+};
+
+class MultiWanRequest : public DefWanGateway, public ::testing::WithParamInterface<MwanCase> {};
+
+TEST_P(MultiWanRequest, ChangesNothing)
+{
+    const MwanCase& c = GetParam();
+    set("Device.IP.Interface.2.IPv4Address.1.", "X_KOMBEX_COM_Description", c.description);
+    auto out = notify(kMwanChange, c.params);
+    EXPECT_EQ(out.result, c.result);
+    expectNothingChanged(out, c.name);
+}
+
+const Params kToWan3 = {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan3"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MultiWanRequest,
+    ::testing::Values(
+        MwanCase{"NoTag", "PTM WAN, Proto: DHCP", kToWan3, 0},
+        MwanCase{"GroupThatBeginsAlike", "PTM WAN [MWAN12:member2]", kToWan3, 0},
+        MwanCase{"GroupNameOutsideTheTag", "MWAN1 PTM WAN [MWAN2:member1]", kToWan3, 0},
+        MwanCase{"NoGroupNamed", "PTM WAN [MWAN1:member2]", {{"new_defwan_connname", "wan3"}}, 0},
+        MwanCase{"AlreadyTheDefault",
+                 "PTM WAN [MWAN1:member2]",
+                 {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan1"}},
+                 0},
+        MwanCase{"MalformedTag", "PTM WAN [MWAN1:member2", kToWan3, -1},
+        MwanCase{
+            "UnknownSection", "PTM WAN [MWAN1:member2]", {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan7"}}, -1},
+        MwanCase{
+            "UnfitSection", "PTM WAN [MWAN1:member2]", {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan3;x"}}, -1},
+        MwanCase{"NoSection", "PTM WAN [MWAN1:member2]", {{"mwan_name", "MWAN1"}}, -1}),
+    [](const ::testing::TestParamInfo<MwanCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
