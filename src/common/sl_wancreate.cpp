@@ -48,7 +48,7 @@ struct Stack {
 int findATMLink(const char* dest, char (&path)[kText])
 {
     memset(path, 0, sizeof path);
-    SlObjListGuard atm(sl_newWorkList("sl_addWAN"));
+    SlObjListGuard atm(sl_newWorkList("sl_addWAN", false));
     if (atm.p == nullptr) return -1;
     sl_dbReadObject(atm.p, "Device.ATM.");
     char value[kText] = {0};
@@ -73,7 +73,7 @@ int atmGroupL1(ObjList* vendor, char (&l1)[kText])
     SlObjListGuard own(nullptr);
     ObjList* list = vendor;
     if (list == nullptr) {
-        own.p = sl_readWorkList("sl_addWAN", "Device.X_KOMBEX_COM_NwHardware.");
+        own.p = sl_readWorkList("sl_addWAN", "Device.X_KOMBEX_COM_NwHardware.", false);
         if (own.p == nullptr) return -1;
         list = own.p;
     }
@@ -209,7 +209,7 @@ int sl_createDefConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxVe
         SlObjListGuard own(nullptr);
         ObjList* vendor = pxVendorList;
         if (vendor == nullptr) {
-            own.p = sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.");
+            own.p = sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.", false);
             if (own.p == nullptr) return -1;
             vendor = own.p;
         }
@@ -219,7 +219,7 @@ int sl_createDefConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxVe
 
     uint8_t bDefaultGateway = 0;
     if (strcmp(defMode, cfg.sConnMode) == 0) {
-        SlObjListGuard ip(sl_newWorkList(__func__));
+        SlObjListGuard ip(sl_newWorkList(__func__, false));
         if (ip.p == nullptr) return -1;
         // No interface holds the default route yet: the new one takes it.
         if (sl_dbReadFiltered(ip.p, "Device.IP.Interface.", "X_KOMBEX_COM_DefaultGateway", "true") != 0)
@@ -231,7 +231,7 @@ int sl_createDefConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxVe
 int sl_getDefWANMode(uint32_t unModeSize, char* psModeOut, uint32_t unObjSize, char* psObjOut)
 {
     if (psModeOut == nullptr || psObjOut == nullptr || unModeSize == 0 || unObjSize < 2) return -1;
-    SlObjListGuard list(sl_readWorkList(__func__, "Device.IP.Interface."));
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.IP.Interface.", false));
     if (list.p == nullptr) return -1;
     const char* fn = __func__;
     bool found = false;
@@ -260,7 +260,7 @@ int sl_getDefWANMode(uint32_t unModeSize, char* psModeOut, uint32_t unObjSize, c
 int sl_getLastWANByMode(const char* psMode, char* psOut)
 {
     if (psMode == nullptr || psOut == nullptr) return -1;
-    SlObjListGuard list(sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware."));
+    SlObjListGuard list(sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.", false));
     if (list.p == nullptr) return -1;
     char value[kText] = {0};
     VARN_GET_VALUE(list.p, SL_OBJ_NWHW, 0, SL_NWHW_WANCONN_COUNT, value);

@@ -3,7 +3,7 @@
 // old one's DELETEs. The removal's tests skip while it is an interim handler.
 #include <algorithm>
 
-#include "notify_fixture.h"
+#include "defwan_fixture.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr const char* kBaseNetwork =
     "\toption netmask '255.255.255.0'\n";
 
 // The LAN bridge on eth0_1, the loopback and an Ethernet WAN group on eth1 with no connection yet.
-class AutoWan : public nt::Notify {
+class AutoWan : public dw::FailingAllocations<nt::Notify> {
 protected:
     void SetUp() override
     {
@@ -219,6 +219,13 @@ TEST_F(AutoWan, FailedRemovalKeepsTheNewConnection)
     EXPECT_EQ(out.result, -1);
     EXPECT_NE(added(out.reply, "Device.IP.Interface."), nullptr);
     EXPECT_TRUE(has(network(), "config interface 'awn4'")) << network();
+}
+
+// A list that cannot be made at any point of the add or the removal ends the notification with
+// every list released, the removal's own list among them.
+TEST_F(AutoWan, EveryAllocationFailureReleasesItsLists)
+{
+    EXPECT_TRUE(everyAllocationFailure(kAutoWan, pppoe("jane@isp")));
 }
 
 }  // namespace

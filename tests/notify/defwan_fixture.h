@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,40 @@ namespace dw {
 
 using nt::Params;
 using qvtest::Reply;
+
+// A suite fixture that can let the n-th list allocation of a notification fail.
+template <typename Base>
+class FailingAllocations : public Base {
+protected:
+    // For n = 0, 1, ... until the notification needs fewer allocations, sends it (the request built
+    // first, as the daemon builds it) with the n-th failing; true when it got there with every block
+    // released each time, the host having released the request and any list the library answered
+    // with.
+    bool everyAllocationFailure(uint32_t id, const Params& params)
+    {
+        for (long n = 0; n < 5000; n++) {
+            this->direct(
+                [&](SlData* sd) {
+                    sd->unOps = SL_OP_NOTIFY;
+                    sd->unNotifyId = id;
+                    varn_delParam(sd->pxNotifyParams, 4);
+                    sd->pxNotifyParams = pravex::buildParamList(params);
+                    varn_failAfter(n);
+                    this->host.entry(&this->host.table, sd);
+                    return sd->nResult;
+                },
+                {}, SL_OP_NOTIFY, SL_CALLER_PRAVEX, false);
+            // A block still to be had means the notification ran without a failure.
+            void* probe = varn_calloc(1, 1, __FILE__, __LINE__);
+            varn_failAfter(-1);
+            if (probe != nullptr) varn_free(probe, __FILE__, __LINE__);
+            EXPECT_EQ(varn_liveBlocks(), this->liveAtStart) << "notification " << id << ", allocation " << n;
+            if (::testing::Test::HasFailure()) return false;
+            if (probe != nullptr) return true;
+        }
+        return false;
+    }
+};
 
 constexpr uint32_t kDefWanChange = 154;
 constexpr uint32_t kForceDefWan = 139;
@@ -52,7 +87,7 @@ inline std::vector<std::string> lines(const Reply& r)
     return out;
 }
 
-class DefWanGateway : public nt::Notify {
+class DefWanGateway : public FailingAllocations<nt::Notify> {
 public:
     // A value of an object already in the database (for the setup steps of case tables).
     void change(const std::string& path, const std::string& name, const std::string& value) { set(path, name, value); }

@@ -262,4 +262,13 @@ INSTANTIATE_TEST_SUITE_P(
         MwanCase{"NoSection", "PTM WAN [MWAN1:member2]", {{"mwan_name", "MWAN1"}}, -1}),
     [](const ::testing::TestParamInfo<MwanCase>& i) { return std::string(i.param.name); });
 
+// A list that cannot be made at any point ends the notification with every list released.
+TEST_F(DefWan, EveryAllocationFailureReleasesItsLists)
+{
+    EXPECT_TRUE(everyAllocationFailure(kDefWanChange, {{"new_def_wan", "Ethernet"}, {"old_def_wan", "DSL"}}));
+    EXPECT_TRUE(everyAllocationFailure(kForceDefWan, {{"def_wan_mode", "ETH"}}));
+    set("Device.IP.Interface.2.IPv4Address.1.", "X_KOMBEX_COM_Description", "PTM WAN [MWAN1:member2]");
+    EXPECT_TRUE(everyAllocationFailure(kMwanChange, {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan3"}}));
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 // The MAC exchange of a default-WAN move (156): the two base interfaces trade their global
 // addresses in the pool, and each "iface_<name>" section gets the other's, in one commit.
 #include "mirel.h"
-#include "notify_fixture.h"
+#include "defwan_fixture.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr const char* kNetwork =
     "\toption rps '0'\n"
     "\toption xps '0'\n";
 
-class MacSwap : public nt::Notify {
+class MacSwap : public dw::FailingAllocations<nt::Notify> {
 protected:
     void SetUp() override
     {
@@ -103,6 +103,11 @@ TEST_F(MacSwap, UnfitNamesAreRefusedBeforeThePool)
     }
     EXPECT_EQ(network(), kNetwork);
     EXPECT_TRUE(host.uciCommits.empty());
+}
+
+TEST_F(MacSwap, EveryAllocationFailureWritesNothingHalf)
+{
+    EXPECT_TRUE(everyAllocationFailure(kMacSwap, {{"new_def_wan", "ptm0"}, {"old_def_wan", "eth1"}}));
 }
 
 }  // namespace

@@ -236,4 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"MetricTooLong", member("wan2", "12345", "67890", "1")}),
     [](const ::testing::TestParamInfo<Refused>& i) { return std::string(i.param.name); });
 
+// A list or a member record that cannot be made at any point ends the notification with every
+// list and record released.
+TEST_F(Mwan, EveryAllocationFailureReleasesItsListsAndRecords)
+{
+    EXPECT_TRUE(everyAllocationFailure(kMwanInfo, Params{{"policy", "FailOver"}} + member("wan1", "1", "2", "1") +
+                                                      member("wan2", "1", "1", "1") + member("wan3", "1", "3", "0")));
+}
+
 }  // namespace
