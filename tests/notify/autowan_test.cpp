@@ -181,9 +181,15 @@ TEST_F(AutoWan, RefusedResultsChangeNothing)
         {"empty mode after a mode", {{"mode", "ETH"}, {"mode", ""}}},
     };
     for (const auto& c : cases) {
-        auto out = notify(kAutoWan, c.second);
+        qvtest::Outcome out;
+        const std::string log = logOf([&] { out = notify(kAutoWan, c.second); });
         EXPECT_EQ(out.result, -1) << c.first;
         EXPECT_FALSE(out.replaced) << c.first;
+        EXPECT_TRUE(
+            dw::logged(log, "ERROR", "sl_getAutoWANConnInfo", "WAN Type Not Specified in AutoWAN Notification !!!!\n"))
+            << log;
+        EXPECT_TRUE(dw::logged(log, "ERROR", "sl_handleAutoWANDiagnostics", "Unable to get AutoWAN configuation !!!\n"))
+            << log;
     }
     // No IP interface index: the count is not a valid one.
     set("Device.IP.", "InterfaceNumberOfEntries", "0");
@@ -200,8 +206,12 @@ TEST_F(AutoWan, RefusedResultsChangeNothing)
 // An add the WAN add refuses leaves an empty reply and the earlier connection alone.
 TEST_F(AutoWan, RefusedAddRemovesNothing)
 {
-    auto out = notify(kAutoWan, {{"mode", "ETH"}, {"proto", "DHCP"}, {"vlanid", "5000"}});
+    qvtest::Outcome out;
+    const std::string log = logOf([&] {
+        out = notify(kAutoWan, {{"mode", "ETH"}, {"proto", "DHCP"}, {"vlanid", "5000"}});
+    });
     EXPECT_NE(out.result, 0);
+    EXPECT_TRUE(dw::logged(log, "ERROR", "sl_handleAutoWANDiagnostics", "AutoWAN creation failed !!!\n")) << log;
     EXPECT_TRUE(out.replaced);
     EXPECT_TRUE(out.reply.empty());
     EXPECT_EQ(network(), kBaseNetwork);
@@ -215,8 +225,11 @@ TEST_F(AutoWan, FailedRemovalKeepsTheNewConnection)
     ASSERT_EQ(notify(kAutoWan, pppoe("jane@isp")).result, 0);
     if (!removalInterim()) GTEST_SKIP() << "the real removal cannot be told to fail here";
     scriptPending("sl_delWAN", -1);
-    auto out = notify(kAutoWan, pppoe("john@isp"));
+    qvtest::Outcome out;
+    const std::string log = logOf([&] { out = notify(kAutoWan, pppoe("john@isp")); });
     EXPECT_EQ(out.result, -1);
+    EXPECT_TRUE(dw::logged(log, "ERROR", "sl_handleAutoWANDiagnostics", "Existing AutoWAN deletion failed !!!\n"))
+        << log;
     EXPECT_NE(added(out.reply, "Device.IP.Interface."), nullptr);
     EXPECT_TRUE(has(network(), "config interface 'awn4'")) << network();
 }

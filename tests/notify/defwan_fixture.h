@@ -75,6 +75,18 @@ constexpr const char* kNetwork =
     "\toption ifname 'eth2'\n"
     "\toption defaultroute '0'\n";
 
+// Whether the console log holds a message of that level, function and text; the text ends where
+// the message ends, so a line end in it is checked too.
+inline bool logged(const std::string& log, const char* level, const char* func, const std::string& text)
+{
+    const std::string head = std::string("[") + level + "] libquorvel{" + func + ", ";
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        size_t body = log.find("}:", at);
+        if (body != std::string::npos && log.compare(body + 2, text.size() + 4, text + "\x1b[0m") == 0) return true;
+    }
+    return false;
+}
+
 // One object of a reply as a line: name, operation, then name=value pairs.
 inline std::vector<std::string> lines(const Reply& r)
 {

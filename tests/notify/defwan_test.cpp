@@ -89,6 +89,7 @@ struct Unresolved {
     Params params;
     int result;
     void (*setup)(DefWanGateway&);
+    const char* log;  // the message that says why (DEBUG for result 0, ERROR otherwise)
 };
 
 class ChangeRequestUnresolved : public DefWanGateway, public ::testing::WithParamInterface<Unresolved> {};
@@ -98,8 +99,10 @@ TEST_P(ChangeRequestUnresolved, ChangesNothing)
     const Unresolved& c = GetParam();
     set("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries", c.count);
     if (c.setup != nullptr) c.setup(*this);
-    auto out = notify(kDefWanChange, c.params);
+    qvtest::Outcome out;
+    const std::string log = logOf([&] { out = notify(kDefWanChange, c.params); });
     EXPECT_EQ(out.result, c.result);
+    EXPECT_TRUE(logged(log, c.result == 0 ? "DEBUG" : "ERROR", "sl_handleDefWANChange", c.log)) << log;
     expectNothingChanged(out, c.name);
 }
 
@@ -113,27 +116,49 @@ const Params kEthFromPtm = {{"new_def_wan", "eth1"}, {"old_def_wan", "ptm0"}};
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeRequestUnresolved,
     ::testing::Values(
-        Unresolved{"NoConnection", "0", kEthFromPtm, 0, nullptr},
-        Unresolved{"Count129", "129", kEthFromPtm, 0, nullptr},
-        Unresolved{"CountNotANumber", "many", kEthFromPtm, 0, nullptr},
-        Unresolved{"UnknownNewName", "3", {{"new_def_wan", "eth9"}, {"old_def_wan", "ptm0"}}, -1, nullptr},
-        Unresolved{"UnknownOldName", "3", {{"new_def_wan", "eth1"}, {"old_def_wan", "eth9"}}, -1, nullptr},
-        Unresolved{"NoNewName", "3", {{"old_def_wan", "ptm0"}}, -1, nullptr},
+        Unresolved{"NoConnection", "0", kEthFromPtm, 0, nullptr,
+                   "Invalid value of WAN Connection NumberOfEntries [0]\n"},
+        Unresolved{"Count129", "129", kEthFromPtm, 0, nullptr,
+                   "Invalid value of WAN Connection NumberOfEntries [129]\n"},
+        Unresolved{"CountNotANumber", "many", kEthFromPtm, 0, nullptr,
+                   "Invalid value of WAN Connection NumberOfEntries [0]\n"},
+        Unresolved{"UnknownNewName",
+                   "3",
+                   {{"new_def_wan", "eth9"}, {"old_def_wan", "ptm0"}},
+                   -1,
+                   nullptr,
+                   "Connection [eth9] section [] object [] not found; default WAN not changed\n"},
+        Unresolved{"UnknownOldName",
+                   "3",
+                   {{"new_def_wan", "eth1"}, {"old_def_wan", "eth9"}},
+                   -1,
+                   nullptr,
+                   "Connection [eth9] section [] object [Device.IP.Interface.2.] not found; default WAN not changed\n"},
+        Unresolved{"NoNewName",
+                   "3",
+                   {{"old_def_wan", "ptm0"}},
+                   -1,
+                   nullptr,
+                   "Connection [] section [] object [] not found; default WAN not changed\n"},
         Unresolved{"DslWithoutDslEntry",
                    "3",
                    {{"new_def_wan", "DSL"}, {"old_def_wan", "Ethernet"}},
                    -1,
                    [](DefWanGateway& f) {
                        setIn(f, "Device.X_KOMBEX_COM_NwHardware.WANConnection.1.", "ConnectionName", "atm0");
-                   }},
+                   },
+                   "Connection [DSL] section [] object [] not found; default WAN not changed\n"},
         Unresolved{"NoDefaultWanInTheDatabase", "3", kEthFromPtm, -1,
-                   [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.2.", "X_KOMBEX_COM_DefaultGateway", "1"); }},
+                   [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.2.", "X_KOMBEX_COM_DefaultGateway", "1"); },
+                   "Connection [ptm0] section [wan1] object [] not found; default WAN not changed\n"},
         Unresolved{"SectionNoUciNameCanBe", "3", kEthFromPtm, -1,
                    [](DefWanGateway& f) {
                        setIn(f, "Device.X_KOMBEX_COM_NwHardware.WANConnection.2.", "UciSection", "wan-2");
-                   }},
+                   },
+                   "Invalid UCI section name [wan-2]\n"},
         Unresolved{"NewConnectionWithoutInterface", "3", kEthFromPtm, -1,
-                   [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.3.", "Name", "eth1_x"); }}),
+                   [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.3.", "Name", "eth1_x"); },
+                   "Connection [eth1] section [wan2] object [] not found; default WAN not changed\n"}),
     [](const ::testing::TestParamInfo<Unresolved>& i) { return std::string(i.param.name); });
 
 TEST_F(DefWan, ChangeRequestAtTheLargestCountIsHandled)
@@ -150,6 +175,8 @@ struct Forced {
     const char* mode;
     void (*setup)(DefWanGateway&);
     std::vector<std::string> reply;
+    const char* level = nullptr;  // with text: the message that says why nothing moves
+    const char* text = nullptr;
 };
 
 class ForcedMode : public DefWanGateway, public ::testing::WithParamInterface<Forced> {};
@@ -158,8 +185,12 @@ TEST_P(ForcedMode, FlipsTheFlagsInTheReplyOnly)
 {
     const Forced& c = GetParam();
     if (c.setup != nullptr) c.setup(*this);
-    auto out = notify(kForceDefWan, {{"def_wan_mode", c.mode}});
+    qvtest::Outcome out;
+    const std::string log = logOf([&] { out = notify(kForceDefWan, {{"def_wan_mode", c.mode}}); });
     EXPECT_EQ(out.result, 0);
+    if (c.text != nullptr) {
+        EXPECT_TRUE(logged(log, c.level, "sl_handleForceDefWAN", c.text)) << log;
+    }
     EXPECT_TRUE(out.replaced) << "the request's list is the host's";
     EXPECT_EQ(lines(out.reply), c.reply);
     EXPECT_EQ(network(), kNetwork);
@@ -169,27 +200,43 @@ TEST_P(ForcedMode, FlipsTheFlagsInTheReplyOnly)
 
 const std::string kVendor = "Device.X_KOMBEX_COM_NwHardware op4 DefWANMode=";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ForcedMode,
-    ::testing::Values(
-        // Two Ethernet connections: the later entry wins.
-        Forced{"LastConnectionOfTheMode",
-               "ETH",
-               nullptr,
-               {kVendor + "ETH", "Device.IP.Interface.4. op4 X_KOMBEX_COM_DefaultGateway=true",
-                "Device.IP.Interface.2. op4 X_KOMBEX_COM_DefaultGateway=false"}},
-        Forced{"AlreadyTheDefaultsMode", "PTM", nullptr, {kVendor + "PTM"}},
-        Forced{"NoConnectionOfTheMode", "ATM", nullptr, {kVendor + "ATM"}}, Forced{"EmptyMode", "", nullptr, {kVendor}},
-        Forced{"NoDefaultWan",
-               "ETH",
-               [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.2.", "X_KOMBEX_COM_DefaultGateway", "false"); },
-               {kVendor + "ETH"}},
-        // The mode's last connection has no interface object: no object without a name.
-        Forced{"LastConnectionWithoutInterface",
-               "ETH",
-               [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.4.", "Name", "eth2_0"); },
-               {kVendor + "ETH"}}),
-    [](const ::testing::TestParamInfo<Forced>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ForcedMode,
+                         ::testing::Values(
+                             // Two Ethernet connections: the later entry wins.
+                             Forced{"LastConnectionOfTheMode",
+                                    "ETH",
+                                    nullptr,
+                                    {kVendor + "ETH", "Device.IP.Interface.4. op4 X_KOMBEX_COM_DefaultGateway=true",
+                                     "Device.IP.Interface.2. op4 X_KOMBEX_COM_DefaultGateway=false"}},
+                             Forced{"AlreadyTheDefaultsMode",
+                                    "PTM",
+                                    nullptr,
+                                    {kVendor + "PTM"},
+                                    "INFO",
+                                    "Current default WAN is based on PTM. Hence no change in default WAN\n"},
+                             Forced{"NoConnectionOfTheMode",
+                                    "ATM",
+                                    nullptr,
+                                    {kVendor + "ATM"},
+                                    "ERROR",
+                                    "CPE doesn't have any WAN with WAN Mode ATM\n"},
+                             Forced{"EmptyMode", "", nullptr, {kVendor}},
+                             Forced{"NoDefaultWan",
+                                    "ETH",
+                                    [](DefWanGateway& f) {
+                                        setIn(f, "Device.IP.Interface.2.", "X_KOMBEX_COM_DefaultGateway", "false");
+                                    },
+                                    {kVendor + "ETH"},
+                                    "ERROR",
+                                    "CPE doesn't have any default WAN\n"},
+                             // The mode's last connection has no interface object: no object without a name.
+                             Forced{"LastConnectionWithoutInterface",
+                                    "ETH",
+                                    [](DefWanGateway& f) { setIn(f, "Device.IP.Interface.4.", "Name", "eth2_0"); },
+                                    {kVendor + "ETH"},
+                                    "ERROR",
+                                    "CPE doesn't have any WAN with WAN Mode ETH\n"}),
+                         [](const ::testing::TestParamInfo<Forced>& i) { return std::string(i.param.name); });
 
 TEST_F(DefWan, ForcedModeAppliedMovesTheDefaultInTheDatabase)
 {
@@ -228,6 +275,7 @@ struct MwanCase {
     const char* description;  // of the current default's first address
     Params params;
     int result;
+    const char* text = nullptr;  // the message that says why (DEBUG for result 0, ERROR otherwise)
 };
 
 class MultiWanRequest : public DefWanGateway, public ::testing::WithParamInterface<MwanCase> {};
@@ -236,8 +284,12 @@ TEST_P(MultiWanRequest, ChangesNothing)
 {
     const MwanCase& c = GetParam();
     set("Device.IP.Interface.2.IPv4Address.1.", "X_KOMBEX_COM_Description", c.description);
-    auto out = notify(kMwanChange, c.params);
+    qvtest::Outcome out;
+    const std::string log = logOf([&] { out = notify(kMwanChange, c.params); });
     EXPECT_EQ(out.result, c.result);
+    if (c.text != nullptr) {
+        EXPECT_TRUE(logged(log, c.result == 0 ? "DEBUG" : "ERROR", "sl_handleMWANDefWANChangeReq", c.text)) << log;
+    }
     expectNothingChanged(out, c.name);
 }
 
@@ -246,15 +298,18 @@ const Params kToWan3 = {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan3"}}
 INSTANTIATE_TEST_SUITE_P(
     Cases, MultiWanRequest,
     ::testing::Values(
-        MwanCase{"NoTag", "PTM WAN, Proto: DHCP", kToWan3, 0},
+        MwanCase{"NoTag", "PTM WAN, Proto: DHCP", kToWan3, 0,
+                 "No need of changing default WAN as it is not part of MultiWAN\n"},
         MwanCase{"GroupThatBeginsAlike", "PTM WAN [MWAN12:member2]", kToWan3, 0},
         MwanCase{"GroupNameOutsideTheTag", "MWAN1 PTM WAN [MWAN2:member1]", kToWan3, 0},
         MwanCase{"NoGroupNamed", "PTM WAN [MWAN1:member2]", {{"new_defwan_connname", "wan3"}}, 0},
         MwanCase{"AlreadyTheDefault",
                  "PTM WAN [MWAN1:member2]",
                  {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan1"}},
-                 0},
-        MwanCase{"MalformedTag", "PTM WAN [MWAN1:member2", kToWan3, -1},
+                 0,
+                 "Requested wan is already default wan; Ignoring default wan change request ...\n"},
+        MwanCase{"MalformedTag", "PTM WAN [MWAN1:member2", kToWan3, -1,
+                 "Invalid MultiWAN tag in description [PTM WAN [MWAN1:member2]; default WAN not changed\n"},
         MwanCase{
             "UnknownSection", "PTM WAN [MWAN1:member2]", {{"mwan_name", "MWAN1"}, {"new_defwan_connname", "wan7"}}, -1},
         MwanCase{

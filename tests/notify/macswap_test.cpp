@@ -48,8 +48,11 @@ protected:
 
 TEST_F(MacSwap, EachSectionGetsTheOthersAddress)
 {
-    auto out = notify(kMacSwap, {{"new_def_wan", "ptm0"}, {"old_def_wan", "eth1"}});
+    qvtest::Outcome out;
+    const std::string log = logOf([&] { out = notify(kMacSwap, {{"new_def_wan", "ptm0"}, {"old_def_wan", "eth1"}}); });
     EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(dw::logged(log, "DEBUG", "sl_updateMACAddress", "MAC change connection 1 Name : ptm0\n")) << log;
+    EXPECT_TRUE(dw::logged(log, "DEBUG", "sl_updateMACAddress", "MAC change connection 2 Name : eth1\n")) << log;
     EXPECT_FALSE(out.replaced) << "no reply list";
     EXPECT_TRUE(out.reply.empty());
     expectGolden("macswap.txt", transcript());
@@ -81,7 +84,7 @@ TEST_F(MacSwap, AddressThePoolCannotGiveWritesNothing)
     std::string log = logOf([&] {
         EXPECT_NE(notify(kMacSwap, {{"new_def_wan", "eth2"}, {"old_def_wan", "eth1"}}).result, 0);
     });
-    EXPECT_TRUE(has(log, "Fetching Next MacAddress Failed !!!! \n")) << log;
+    EXPECT_TRUE(dw::logged(log, "ERROR", "sl_updateMACAddress", "Fetching Next MacAddress Failed !!!! \n")) << log;
     EXPECT_EQ(network(), kNetwork);
     EXPECT_TRUE(host.uciCommits.empty());
     EXPECT_EQ(pool(), (std::vector<std::string>{"mac: get eth2 global none"}));

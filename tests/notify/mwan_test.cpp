@@ -46,9 +46,20 @@ protected:
 TEST_F(Mwan, FailOverMovesTheDefaultToMemberOne)
 {
     recordEffects();
-    auto out = notify(kMwanInfo,
-                      Params{{"policy", "FailOver"}} + member("wan1", "1", "2", "1") + member("wan2", "1", "1", "1"));
+    qvtest::Outcome out;
+    const std::string log = logOf([&] {
+        out = notify(kMwanInfo,
+                     Params{{"policy", "FailOver"}} + member("wan1", "1", "2", "1") + member("wan2", "1", "1", "1"));
+    });
     EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(logged(log, "DEBUG", "sl_getMWANGrpInfo", "Multiwan is configured in FailOver policy\n")) << log;
+    EXPECT_TRUE(
+        logged(log, "DEBUG", "sl_handleSingleMWANInfo", "MWAN Id:1 Member Id:2 Connection Name:wan1 Operation:1\n"))
+        << log;
+    EXPECT_TRUE(logged(log, "DEBUG", "sl_handleSingleMWANInfo", "Setting metric 12 to connection wan1\n")) << log;
+    EXPECT_TRUE(logged(log, "DEBUG", "sl_handleSingleMWANInfo",
+                       "Modified Description for MWAN Add:|PTM WAN, Proto: DHCP [MWAN1:member2]|\n"))
+        << log;
     expectGolden("mwan_failover.txt", transcript());
     EXPECT_EQ(effects,
               (std::vector<std::string>{
@@ -133,9 +144,14 @@ TEST_F(Mwan, MembersLeave)
               "config interface 'wan3'\n\toption metric '13'\n");
     set("Device.IP.Interface.3.IPv4Address.1.", "X_KOMBEX_COM_Description", "Office [MWAN1:member2]");
     set("Device.IP.Interface.4.IPv4Address.1.", "X_KOMBEX_COM_Description", "Lab [MWAN1:member3]");
-    auto out = notify(
-        kMwanInfo, member("wan1", "1", "1", "0") + member("wan2", "1", "2", "0") + member("wan3", "1", "3", nullptr));
+    qvtest::Outcome out;
+    const std::string log = logOf([&] {
+        out = notify(kMwanInfo,
+                     member("wan1", "1", "1", "0") + member("wan2", "1", "2", "0") + member("wan3", "1", "3", nullptr));
+    });
     EXPECT_EQ(out.result, 0);
+    EXPECT_TRUE(logged(log, "DEBUG", "sl_handleSingleMWANInfo", "Removing metric from connection wan3\n")) << log;
+    EXPECT_TRUE(logged(log, "DEBUG", "sl_handleSingleMWANInfo", "Modified Description for MWAN Del:|Office|\n")) << log;
     expectGolden("mwan_leave.txt", network());
     EXPECT_EQ(description(3), "Office");
     EXPECT_EQ(description(4), "Lab");
@@ -156,8 +172,16 @@ TEST_P(MwanDescription, TaggedAndStripped)
 {
     const Tagging& c = GetParam();
     set("Device.IP.Interface.4.IPv4Address.1.", "X_KOMBEX_COM_Description", c.in);
-    auto out = notify(kMwanInfo, member("wan3", "2", "3", c.oper));
+    qvtest::Outcome out;
+    const std::string log = logOf([&] { out = notify(kMwanInfo, member("wan3", "2", "3", c.oper)); });
     EXPECT_EQ(out.result, 0);
+    // A leaving member without a description to strip is reported.
+    const bool invalid = std::string(c.oper) == "0" && std::string(c.in).find_first_not_of('[') == std::string::npos;
+    EXPECT_EQ(has(log, "[ERROR] libquorvel{sl_handleSingleMWANInfo, "), invalid) << log;
+    if (invalid) {
+        EXPECT_TRUE(has(log, std::string("Invalid Description field for Multiwan member:wan3 [") + c.in + "]\n"))
+            << log;
+    }
     EXPECT_EQ(lines(out.reply), (std::vector<std::string>{"Device.IP.Interface.4.IPv4Address.1. op4 "
                                                           "X_KOMBEX_COM_Description=" +
                                                           std::string(c.out)}));
@@ -181,16 +205,25 @@ INSTANTIATE_TEST_SUITE_P(
 // A notification that cannot be read changes nothing; the reply is a list of the library's own.
 TEST_F(Mwan, UnreadableNotificationChangesNothing)
 {
-    const std::vector<std::pair<const char*, Params>> cases = {
-        {"oper 2", member("wan2", "1", "1", "1") + member("wan3", "1", "2", "2")},
-        {"no conn_name", Params{{"policy", "FailOver"}, {"mwan_id", "1"}, {"member_id", "1"}, {"oper", "1"}}},
-        {"nothing", {}},
+    struct Case {
+        const char* name;
+        Params params;
+        const char* why;
     };
-    for (const auto& c : cases) {
-        auto out = notify(kMwanInfo, c.second);
-        EXPECT_EQ(out.result, -1) << c.first;
-        EXPECT_TRUE(out.replaced) << c.first;
-        expectNothingChanged(out, c.first);
+    const Case cases[] = {
+        {"oper 2", member("wan2", "1", "1", "1") + member("wan3", "1", "2", "2"), "Invalid MWAN Operation [2]\n"},
+        {"no conn_name", Params{{"policy", "FailOver"}, {"mwan_id", "1"}, {"member_id", "1"}, {"oper", "1"}},
+         "conn_name not found in MWAN Notification\n"},
+        {"nothing", {}, "conn_name not found in MWAN Notification\n"},
+    };
+    for (const Case& c : cases) {
+        qvtest::Outcome out;
+        const std::string log = logOf([&] { out = notify(kMwanInfo, c.params); });
+        EXPECT_EQ(out.result, -1) << c.name;
+        EXPECT_TRUE(logged(log, "ERROR", "sl_getMWANGrpInfo", c.why)) << log;
+        EXPECT_TRUE(logged(log, "ERROR", "sl_handleMWANInfo", "Unable to fetch MultiWan Information\n")) << log;
+        EXPECT_TRUE(out.replaced) << c.name;
+        expectNothingChanged(out, c.name);
     }
 }
 
