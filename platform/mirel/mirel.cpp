@@ -43,6 +43,7 @@ struct Script {
     int killAllResult = 0;
     bool poolDry = false;
     int poolSize = kPoolMax;
+    int swapResult = 0;
     std::map<std::string, MirelIfStats> stats;
 };
 
@@ -135,7 +136,7 @@ void readCommands(const json& arr, Script& st)
 
 void readPool(const json& p, Script& st)
 {
-    checkKeys(p, "macPool", {"dry", "size"});
+    checkKeys(p, "macPool", {"dry", "size", "swap"});
     if (p.contains("dry")) {
         if (!p.at("dry").is_boolean()) throw ConfigError{"macPool.dry must be true or false"};
         st.poolDry = p.at("dry").get<bool>();
@@ -143,6 +144,7 @@ void readPool(const json& p, Script& st)
     int size = intOf(p, "size", st.poolSize);
     if (size < 1 || size > kPoolMax) throw ConfigError{"macPool.size must be 1 to 255"};
     st.poolSize = size;
+    st.swapResult = intOf(p, "swap", st.swapResult);
 }
 
 void readStats(const json& s, Script& st)
@@ -281,8 +283,9 @@ int mirel_swapNextMacaddr(const char* psIfnameA, const char* psIfnameB)
     auto ia = g_state.pool.find(a), ib = g_state.pool.find(b);
     int result = -1;
     if (ia != g_state.pool.end() && ib != g_state.pool.end()) {
-        std::swap(ia->second, ib->second);
-        result = 0;
+        // A refused exchange changes nothing, like one with a side that holds no address.
+        result = g_state.script.swapResult;
+        if (result == 0) std::swap(ia->second, ib->second);
     }
     g_state.journal.push_back("mac: swap " + a + " " + b + " " + std::to_string(result));
     return result;

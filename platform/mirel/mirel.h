@@ -66,7 +66,8 @@ MIREL_API int mirel_killAll(const char* psProcess, int nSignal);
 MIREL_API int mirel_getNextMacaddr(const char* psIfname, uint32_t unGlobal, char* psOut);
 /* Gives the name's address back to the pool; 0, or -1 when the name held none. */
 MIREL_API int mirel_removeNextMacaddr(const char* psIfname);
-/* Exchanges the addresses of two names; 0, or -1 (nothing changed) unless both hold one. */
+/* Exchanges the addresses of two names; 0, or -1 (nothing changed) unless both hold one; the
+ * scripted "swap" result (nothing changed) when it is not 0. */
 MIREL_API int mirel_swapNextMacaddr(const char* psIfnameA, const char* psIfnameB);
 /* 0 when the text is six colon-separated hex pairs of a unicast, non-zero address. */
 MIREL_API int mirel_isValidMacAddress(const char* psMac);
@@ -92,12 +93,13 @@ MIREL_API int mirel_ifconfigStats(const char* psIfname, MirelIfStats* pxStats);
  *       exit status stored. Both default to 0.
  *   "procd":   {"result": 0}   result of mirel_procdSpawn (default 0)
  *   "killall": {"result": 0}   result of mirel_killAll (default 0)
- *   "macPool": {"dry": false, "size": 255}
+ *   "macPool": {"dry": false, "size": 255, "swap": 0}
  *       Each interface name gets one address and keeps it until removed; repeated requests give
  *       the same address whatever the pool flag. A new name takes the lowest free index of its
  *       range: global 00:00:5e:00:53:NN, local 02:00:5e:00:53:NN (locally administered bit set),
  *       NN from 01 to "size" (1..255, default 255). "dry": no new addresses are handed out;
- *       names that hold one keep it.
+ *       names that hold one keep it. "swap": the result of mirel_swapNextMacaddr when both names
+ *       hold an address (default 0); any other value refuses the exchange, nothing changes.
  *   "stats": {"eth1": {"rxPackets": 1, "txPackets": 2, "rxBytes": 3, "txBytes": 4,
  *                      "rxErrors": 5, "txErrors": 6, "rxMulticast": 7}, ...}
  *       Counters mirel_ifconfigStats fills (missing ones 0); -1 for interfaces not listed.

@@ -3,10 +3,11 @@
 #include <stdint.h>
 
 #include "sl_atm.h"
+#include "sl_defwan_events.h"
 #include "sl_handlers.h"
 #include "sl_ifacereg.h"
 #include "sl_log.h"
-#include "sl_notify_pending.h"
+#include "sl_defwan_events.h"
 #include "sl_ipaddr.h"
 #include "sl_routes.h"
 

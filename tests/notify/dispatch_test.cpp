@@ -9,40 +9,34 @@ using qvtest::has;
 
 class Dispatch : public Notify {};
 
-struct PendingCase {
+struct RoutedCase {
     uint32_t id;
     const char* handler;
 };
 
-TEST_F(Dispatch, HandlersOfLaterWorkGetTheNotification)
+// Each id reaches its own handler, and only that one: it is the handler that speaks (each logs
+// what it was handed or why it refuses it). What each does with the notification is shown by its
+// own tests.
+TEST_F(Dispatch, EachIdReachesItsHandler)
 {
-    const PendingCase cases[] = {{70, "sl_handleIfaceIpaddrAdd"},     {87, "sl_handleAutoWANDiagnostics"},
-                                 {92, "sl_handleIPv6PrefixUpdate"},   {127, "sl_handleMWANInfo"},
-                                 {130, "sl_handleMWANDefWANChangeReq"}, {139, "sl_handleForceDefWAN"},
-                                 {154, "sl_handleDefWANChange"},       {156, "sl_updateMACAddress"}};
-    for (const PendingCase& c : cases) {
+    const RoutedCase cases[] = {{70, "sl_handleIfaceIpaddrAdd"},      {72, "sl_handleIfaceIpaddrRem"},
+                                {87, "sl_handleAutoWANDiagnostics"},  {92, "sl_handleIPv6PrefixUpdate"},
+                                {127, "sl_handleMWANInfo"},           {130, "sl_handleMWANDefWANChangeReq"},
+                                {139, "sl_handleForceDefWAN"},        {154, "sl_handleDefWANChange"},
+                                {156, "sl_updateMACAddress"}};
+    for (const RoutedCase& c : cases) {
         clearRecords();
-        auto out = notify(c.id, {{"conn_ifname", "eth1"}, {"id", std::to_string(c.id)}});
-        auto calls = newPending();
-        // Built later: until then each records its call (156 is given the parameter list itself);
-        // the built ones are shown by their own tests.
-        if (calls.empty()) continue;
-        EXPECT_EQ(out.result, 0) << c.id;
-        ASSERT_EQ(calls.size(), 1u) << c.id;
-        EXPECT_EQ(calls[0], std::string(c.handler) + " conn_ifname=eth1,id=" + std::to_string(c.id));
+        std::vector<size_t> before;
+        for (const RoutedCase& h : cases) before.push_back(loggedBy(h.handler).size());
+        notify(c.id, {{"conn_ifname", "eth1"}, {"connname", "wan"}, {"id", std::to_string(c.id)}});
+        for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+            const bool spoke = loggedBy(cases[i].handler).size() > before[i];
+            if (cases[i].handler == c.handler)
+                EXPECT_TRUE(spoke) << c.id << " did not reach " << c.handler;
+            else
+                EXPECT_FALSE(spoke) << c.id << " also reached " << cases[i].handler;
+        }
     }
-}
-
-TEST_F(Dispatch, AddressRemovalGoesToItsHandler)
-{
-    using JournalAt = const char* (*)(size_t);
-    auto at = reinterpret_cast<JournalAt>(dlsym(host.handle, "sl_notifyPlaceholderJournal"));
-    if (at == nullptr) GTEST_SKIP() << "the address removal is no longer interim";
-    auto out = notify(72, {{"conn_ifname", "eth1"}, {"connname", "wan"}});
-    EXPECT_EQ(out.result, 0);
-    ASSERT_NE(at(0), nullptr);
-    EXPECT_STREQ(at(0), "sl_handleIfaceIpaddrRem conn_ifname=eth1,connname=wan");
-    EXPECT_EQ(at(1), nullptr);
 }
 
 TEST_F(Dispatch, SubscribedAndUnknownIdsAreAnswered0WithNothingDone)

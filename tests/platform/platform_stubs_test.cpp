@@ -205,6 +205,7 @@ TEST_F(Mirel, ConfigureRefusesBadTextsAndKeepsWhatItHad)
         R"({"macPool": {"size": 0}})",
         R"({"macPool": {"size": 256}})",
         R"({"macPool": {"dry": 1}})",
+        R"({"macPool": {"swap": "fail"}})",
         R"({"stats": {"eth1": {"rxBytes": -1}}})",
         R"({"stats": {"eth1": {"rxErrors": 4294967296}}})",
         R"({"stats": {"eth1": {"bytes": 1}}})",
@@ -313,6 +314,21 @@ TEST_F(Mirel, SwapExchangesTwoHeldAddresses)
     std::vector<std::string> j = mirelJournal();
     EXPECT_EQ(j.at(2), "mac: swap eth1 eth2 0");
     EXPECT_EQ(j.at(4), "mac: swap eth1 eth7 -1");
+}
+
+TEST_F(Mirel, ScriptedSwapResultRefusesTheExchange)
+{
+    std::string a = take("eth1", 1), b = take("eth2", 1);
+    ASSERT_EQ(mirel_stub_configure(R"({"macPool": {"swap": 5}})"), 0);
+    EXPECT_EQ(mirel_swapNextMacaddr("eth1", "eth2"), 5);
+    EXPECT_STREQ(mirel_stub_poolAddress("eth1"), a.c_str());
+    EXPECT_STREQ(mirel_stub_poolAddress("eth2"), b.c_str());
+    // A side without an address is refused as before, whatever the script says.
+    EXPECT_EQ(mirel_swapNextMacaddr("eth1", "eth7"), -1);
+    EXPECT_EQ(mirelJournal().back(), "mac: swap eth1 eth7 -1");
+    ASSERT_EQ(mirel_stub_configure(R"({"macPool": {"swap": 0}})"), 0);
+    EXPECT_EQ(mirel_swapNextMacaddr("eth1", "eth2"), 0);
+    EXPECT_STREQ(mirel_stub_poolAddress("eth1"), b.c_str());
 }
 
 struct MacCase {
