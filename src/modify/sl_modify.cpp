@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "sl_delete.h"
 #include "sl_errreply.h"
 #include "sl_format.h"
 #include "sl_handlers.h"
@@ -17,6 +18,7 @@
 #include "sl_proto.h"
 #include "sl_routes.h"
 #include "sl_tocall.h"
+#include "sl_wan_modify.h"
 #include "sl_wanadd.h"
 
 namespace {

@@ -35,15 +35,4 @@ int sl_modifyLANAddressing(ObjList**, uint32_t unMode)
 
 int sl_bridgeAdd(SlData*) { return sl_pendingRecord("sl_bridgeAdd", dispatched()); }
 
-int sl_wanMod(SlData*) { return sl_pendingRecord("sl_wanMod", dispatched()); }
-
-int sl_WANDel(SlData*, uint32_t bAutoWANDel)
-{
-    return sl_pendingRecord("sl_WANDel", dispatched() + " " + std::to_string(bAutoWANDel));
-}
-
-int sl_VLANDel(SlData*) { return sl_pendingRecord("sl_VLANDel", dispatched()); }
-
-int sl_atmDel(SlData*) { return sl_pendingRecord("sl_atmDel", dispatched()); }
-
 }  // extern "C"

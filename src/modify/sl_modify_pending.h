@@ -23,12 +23,6 @@ int sl_modifyLANAddressing(ObjList** ppxObjList, uint32_t unMode);
 /* The bridge add of the dispatcher (it has no entry of its own). */
 int sl_bridgeAdd(SlData* pxSldata);
 
-/* WAN modify, WAN and VLAN delete, ATM link removal. */
-int sl_wanMod(SlData* pxSldata);
-int sl_WANDel(SlData* pxSldata, uint32_t bAutoWANDel);
-int sl_VLANDel(SlData* pxSldata);
-int sl_atmDel(SlData* pxSldata);
-
 #ifdef __cplusplus
 }
 #endif
