@@ -172,6 +172,49 @@ std::string Wans::notification(size_t n) const
     return out;
 }
 
+std::vector<std::string> Wans::notes() const
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < host.notifications.size(); i++)
+        out.push_back(std::to_string(host.notifications[i].id) + " " + notification(i));
+    return out;
+}
+
+bool Wans::eachAllocationFails(const std::vector<RequestObject>& objs)
+{
+    for (long n = 0; n < 3000; n += n < 80 ? 1 : 7) {
+        std::string err;
+        const long before = varn_liveBlocks();
+        SlData sd{};
+        sd.unSlId = 1;
+        sd.unOps = SL_OP_MODIFY;
+        sd.unCaller = SL_CALLER_WEB;
+        sd.pxObjList = pravex::buildObjList(host, objs, err);
+        EXPECT_NE(sd.pxObjList, nullptr) << err;
+        if (sd.pxObjList == nullptr) return false;
+        ObjList* request = sd.pxObjList;
+        varn_failAfter(n);
+        host.entry(&host.table, &sd);
+        varn_failAfter(-1);
+        if (sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
+        varn_delObj(request, 4, 3);
+        EXPECT_EQ(varn_liveBlocks(), before) << "after failing allocation " << n;
+        if (sd.nResult == 0) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> dump(const qvtest::Reply& r)
+{
+    std::vector<std::string> out;
+    for (const auto& o : r) {
+        std::string line = o.name + " " + std::to_string(o.oper);
+        for (const auto& p : o.params) line += " " + p.first + "=" + p.second;
+        out.push_back(line);
+    }
+    return out;
+}
+
 std::string Wans::section(const std::string& name) const
 {
     const std::string text = network();

@@ -10,6 +10,9 @@
 
 namespace modtest {
 
+// Every reply object as "name op k=v ...".
+std::vector<std::string> dump(const qvtest::Reply& r);
+
 class Wans : public Gateway {
 protected:
     void SetUp() override;
@@ -33,6 +36,12 @@ protected:
 
     // "name=value" of every parameter of a notification (the n-th recorded), in order.
     std::string notification(size_t n) const;
+    // Every notification as "id name=value ...".
+    std::vector<std::string> notes() const;
+    // Runs the request as the daemon sends it once per allocation that can fail (every one of the
+    // first 80, then every seventh), without applying the reply, and checks that no call leaves a
+    // block behind. Whether a call succeeded in the end.
+    bool eachAllocationFails(const std::vector<RequestObject>& objs);
     // The text of one section of the network file ("" when absent).
     std::string section(const std::string& name) const;
 

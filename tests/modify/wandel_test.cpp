@@ -23,27 +23,8 @@ public:
     using Wans::wanEntry;
     using Wans::writeFile;
 
-    // Every notification as "id name=value ...".
-    std::vector<std::string> notes() const
-    {
-        std::vector<std::string> out;
-        for (size_t i = 0; i < host.notifications.size(); i++)
-            out.push_back(std::to_string(host.notifications[i].id) + " " + notification(i));
-        return out;
-    }
 };
 
-// Every reply object as "name op k=v ...".
-std::vector<std::string> dump(const qvtest::Reply& r)
-{
-    std::vector<std::string> out;
-    for (const auto& o : r) {
-        std::string line = o.name + " " + std::to_string(o.oper);
-        for (const auto& p : o.params) line += " " + p.first + "=" + p.second;
-        out.push_back(line);
-    }
-    return out;
-}
 
 std::vector<RequestObject> dels(std::initializer_list<const char*> names)
 {
@@ -297,26 +278,7 @@ TEST_P(DelAllocationFailure, LeavesNothingBehind)
         bridgedWan(true, "192.168.2.1");
         objs = dels({"Device.IP.Interface.5.", "Device.Ethernet.Link.2.", "Device.Bridging.Bridge.2.Port.2."});
     }
-    bool succeeded = false;
-    for (long n = 0; n < 3000 && !succeeded; n += n < 80 ? 1 : 7) {
-        std::string err;
-        const long before = varn_liveBlocks();
-        SlData sd{};
-        sd.unSlId = 1;
-        sd.unOps = SL_OP_MODIFY;
-        sd.unCaller = SL_CALLER_WEB;
-        sd.pxObjList = pravex::buildObjList(host, objs, err);
-        ASSERT_NE(sd.pxObjList, nullptr) << err;
-        ObjList* request = sd.pxObjList;
-        varn_failAfter(n);
-        host.entry(&host.table, &sd);
-        varn_failAfter(-1);
-        if (sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
-        varn_delObj(request, 4, 3);
-        EXPECT_EQ(varn_liveBlocks(), before) << "after failing allocation " << n;
-        succeeded = sd.nResult == 0;
-    }
-    EXPECT_TRUE(succeeded);
+    EXPECT_TRUE(eachAllocationFails(objs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, DelAllocationFailure, ::testing::Values(0, 1),
