@@ -379,7 +379,8 @@ extern "C" int sl_WANDel(SlData* pxSldata, uint32_t bAutoWANDel)
     sl_sendConnModNotification(pxSldata, nullptr, w.section, nullptr, w.ifname, w.l1, w.ipObj, w.addrType, bDefault,
                                w.ipv6 ? 1 : 0, 0, SL_NOTIFY_OP_DEL, 1);
     if (!w.autoWAN && strstr(w.ifname, "awn") != nullptr) autoWanStatus(w);
-    sl_deleteWANIface(w.vlan, w.vlanId, w.vlanType, w.macvlan, w.section, w.base, w.clone);
+    // A MACVLAN device is named after the section: without one there is no name to remove.
+    sl_deleteWANIface(w.vlan, w.vlanId, w.vlanType, w.section[0] != '\0' ? w.macvlan : 0, w.section, w.base, w.clone);
     removeLanIPv6(w);
 
     ObjList* fwd = nullptr;

@@ -213,6 +213,20 @@ TEST_F(WanDel, TwoConnectionsInOneRequest)
     EXPECT_EQ(pravex::findObject(host, "Device.X_KOMBEX_COM_NwHardware.WANConnection.2."), nullptr);
 }
 
+// A connection without its entry has no section to name: no section is deleted, no MACVLAN
+// device named after an empty section is touched.
+TEST_F(WanDel, WithoutConnectionEntry)
+{
+    twoWans();
+    set("Device.X_KOMBEX_COM_NwHardware.WANConnection.2.", "ConnectionName", "gone");
+    const std::string before = network();
+    Outcome out = request(SL_OP_MODIFY, dels({"Device.IP.Interface.4."}));
+    EXPECT_EQ(out.result, 0);
+    EXPECT_EQ(network(), before);
+    EXPECT_EQ(macJournalCount("mac: remove"), 0u);
+    EXPECT_EQ(notifyIds(), (std::vector<uint32_t>{74, 56}));
+}
+
 // Refusals: -1 or the walk's result, and nothing written, sent, released or stored.
 struct RefuseCase {
     const char* name;
