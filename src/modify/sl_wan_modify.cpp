@@ -87,7 +87,11 @@ bool mappingFromDb(WanMod& w, ObjList* o, uint16_t objId, uint16_t paramId)
     SL_LOG_AS(SL_LOG_DEBUG, kFn, "Modify Object Name:%s", o->sObjName);
     SlObjListGuard db(sl_newWorkList(kFn, false));
     if (db.p == nullptr) return false;
-    sl_dbReadObject(db.p, o->sObjName);
+    // An unreadable object would leave the request without its connection and the change unapplied.
+    if (sl_dbReadObject(db.p, o->sObjName) != 0 || sl_findObjByInstance(db.p, objId, 1) == nullptr) {
+        SL_LOG_AS(SL_LOG_ERROR, kFn, "Unable to get value from DB.");
+        return false;
+    }
     valueOf(db.p, objId, 1, paramId, w.mapping);
     w.kind = kIP;
     return true;
@@ -98,11 +102,19 @@ bool mappingFromPPP(WanMod& w, ObjList* o)
 {
     SlObjListGuard ip(sl_newWorkList(kFn, false));
     if (ip.p == nullptr) return false;
-    sl_dbReadObject(ip.p, "Device.IP.");
+    if (sl_dbReadObject(ip.p, "Device.IP.") != 0 || sl_findObjByInstance(ip.p, SL_OBJ_IP, 1) == nullptr) {
+        SL_LOG_AS(SL_LOG_ERROR, kFn, "Unable to get value from DB.");
+        return false;
+    }
     char value[kText];
     valueOf(ip.p, SL_OBJ_IP, 1, SL_IP_INTERFACE_COUNT, value);
     const int n = sl_textToInt(value);
     SL_LOG_AS(SL_LOG_DEBUG, kFn, "IP InterfaceNumberOfEntries: %d", n);
+    // Fewer interfaces than counted: the table was not read whole.
+    if (value[0] == '\0' || sl_objCount(ip.p, SL_OBJ_IP_IFACE) < static_cast<uint32_t>(n < 0 ? 0 : n)) {
+        SL_LOG_AS(SL_LOG_ERROR, kFn, "Unable to get value from DB.");
+        return false;
+    }
     bool found = false;
     sl_forEachInstance(ip.p, SL_OBJ_IP_IFACE, n, [&](ObjList* iface, uint32_t i) {
         const char* lower = sl_findParamValue(iface, SL_IPIF_LOWERLAYERS);
@@ -342,15 +354,21 @@ int readImage(Rewrite& r)
     SlObjListGuard objs(sl_newWorkList(kFn, false));
     if (objs.p == nullptr) return -1;
     if (r.writer == kPPPoE) {
-        varn_copyCompleteObjList(objs.p, 4, sd->pxObjList);
+        if (varn_copyCompleteObjList(objs.p, 4, sd->pxObjList) != 0) return -1;
     } else {
         if (VARN_OBJECT_SET(objs.p, r.w.mapping, 0, VARN_OBJ_MODIFY) == nullptr) {
             SL_LOG_AS(SL_LOG_CRITICAL, kFn, "VARN_OBJECT_SET failed for %s", r.w.mapping);
             return -1;
         }
-        if (r.writer == kStatic) sl_populateRouterObject(r.w.mapping, objs.p);
+        if (r.writer == kStatic && sl_populateRouterObject(r.w.mapping, objs.p) != 0) return -1;
     }
     if (sl_getDBConfig(objs.p, &r.sub.s) != 0) return -1;
+    // A connection written from half an image would lose what the missing part held.
+    const uint32_t connId = r.writer == kPPPoE ? SL_OBJ_PPP_IFACE : SL_OBJ_IP_IFACE;
+    if (sl_findObjByInstance(r.sub.s.pxObjList, connId, 1) == nullptr) {
+        SL_LOG_AS(SL_LOG_ERROR, kFn, "Database image of %s not read; %s left as it is", r.w.mapping, r.section);
+        return -1;
+    }
     sl_updateConfig(sd->pxObjList, &r.sub.s);
     return 0;
 }

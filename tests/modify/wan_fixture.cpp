@@ -1,5 +1,7 @@
 #include "wan_fixture.h"
 
+#include <filesystem>
+
 #include "dolv.h"
 
 namespace modtest {
@@ -180,9 +182,13 @@ std::vector<std::string> Wans::notes() const
     return out;
 }
 
-bool Wans::eachAllocationFails(const std::vector<RequestObject>& objs)
+bool Wans::eachAllocationFails(const std::vector<RequestObject>& objs, const std::function<bool()>& done)
 {
+    // Every attempt starts from the same files: what an earlier one left half done is not repaired.
+    const std::string start = network();
     for (long n = 0; n < 3000; n += n < 80 ? 1 : 7) {
+        writeFile("etc/config/network", start);
+        std::filesystem::remove_all(host.root + "/tmp/.uci");
         std::string err;
         const long before = varn_liveBlocks();
         SlData sd{};
@@ -199,7 +205,7 @@ bool Wans::eachAllocationFails(const std::vector<RequestObject>& objs)
         if (sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
         varn_delObj(request, 4, 3);
         EXPECT_EQ(varn_liveBlocks(), before) << "after failing allocation " << n;
-        if (sd.nResult == 0) return true;
+        if (sd.nResult == 0 && done()) return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #ifndef WAN_FIXTURE_H
 #define WAN_FIXTURE_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,11 @@ protected:
     std::string notification(size_t n) const;
     // Every notification as "id name=value ...".
     std::vector<std::string> notes() const;
-    // Runs the request as the daemon sends it once per allocation that can fail (every one of the
-    // first 80, then every seventh), without applying the reply, and checks that no call leaves a
-    // block behind. Whether a call succeeded in the end.
-    bool eachAllocationFails(const std::vector<RequestObject>& objs);
+    // Runs the request as the daemon sends it, failing every allocation from the n-th on for n = 0,
+    // 1, ... (every seventh from 80), each time from the network file the first run found and
+    // without applying the reply, and checks that no call leaves a block behind. Whether a call
+    // answered 0 with done() true (the whole job done) in the end.
+    bool eachAllocationFails(const std::vector<RequestObject>& objs, const std::function<bool()>& done);
     // The text of one section of the network file ("" when absent).
     std::string section(const std::string& name) const;
 

@@ -292,7 +292,7 @@ TEST_P(DelAllocationFailure, LeavesNothingBehind)
         bridgedWan(true, "192.168.2.1");
         objs = dels({"Device.IP.Interface.5.", "Device.Ethernet.Link.2.", "Device.Bridging.Bridge.2.Port.2."});
     }
-    EXPECT_TRUE(eachAllocationFails(objs));
+    EXPECT_TRUE(eachAllocationFails(objs, [&] { return GetParam() == 0 ? section("awn1").empty() : section("wan5").empty(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, DelAllocationFailure, ::testing::Values(0, 1),

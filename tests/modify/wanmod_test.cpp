@@ -349,6 +349,12 @@ TEST_F(WanMod, PPPInterfaceWithoutConnection)
     Outcome out = request(SL_OP_MODIFY, {{"Device.PPP.Interface.1.", MOD, {{"Username", "joe"}}}});
     EXPECT_EQ(out.result, 0);
     expectStill(s);
+
+    // Unless the interface table was not read whole: then the connection may be there unseen.
+    set("Device.IP.", "InterfaceNumberOfEntries", "3");
+    out = request(SL_OP_MODIFY, {{"Device.PPP.Interface.1.", MOD, {{"Username", "joe"}}}});
+    EXPECT_EQ(out.result, -1);
+    expectStill(s);
 }
 
 // ---- the unique local prefix ----
@@ -398,7 +404,7 @@ TEST_P(ModAllocationFailure, LeavesNothingBehind)
         pppoeWan();
         objs = {{"Device.PPP.Interface.1.", MOD, {{"Password", "n3w-s3cret"}}}};
     }
-    EXPECT_TRUE(eachAllocationFails(objs));
+    EXPECT_TRUE(eachAllocationFails(objs, [&] { return GetParam() == 0 ? qvtest::has(section("wan4"), "metric '0'") : qvtest::has(network(), "n3w-s3cret"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ModAllocationFailure, ::testing::Values(0, 1),
