@@ -12,7 +12,6 @@
 #include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_lookup.h"
-#include "sl_modify_pending.h"
 #include "sl_tocall.h"
 
 namespace {

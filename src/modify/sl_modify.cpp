@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "sl_activate.h"
+#include "sl_delete.h"
 #include "sl_errreply.h"
 #include "sl_format.h"
 #include "sl_handlers.h"
@@ -13,12 +14,15 @@
 #include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_lookup.h"
-#include "sl_modify_pending.h"
+#include "sl_delete.h"
+#include "sl_lan_modify.h"
+#include "sl_wan_modify.h"
 #include "sl_services.h"
 #include "sl_ripd.h"
 #include "sl_proto.h"
 #include "sl_routes.h"
 #include "sl_tocall.h"
+#include "sl_wan_modify.h"
 #include "sl_wanadd.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_lookup.h"
-#include "sl_modify_pending.h"
+#include "sl_wan_modify.h"
 #include "sl_notify_send.h"
 #include "sl_stale.h"
 #include "sl_tocall.h"

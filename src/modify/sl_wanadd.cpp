@@ -24,7 +24,6 @@
 #include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_lookup.h"
-#include "sl_modify_pending.h"
 #include "sl_services.h"
 #include "sl_ripd.h"
 #include "sl_naming.h"

@@ -137,7 +137,12 @@ TEST_F(AutoWan, SecondResultReplacesTheFirst)
     auto out = notify(kAutoWan, pppoe("john@isp"));
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(qvtest::param(added(out.reply, "Device.PPP.Interface."), "Username"), "john@isp");
-    EXPECT_EQ(deletes(out.reply), (std::vector<std::string>{"Device.IP.Interface.3.", oldPpp, oldLink}));
+    // The stack of the old connection, then what its WAN delete removes with it: its forwarding
+    // entry and its connection entry.
+    EXPECT_EQ(deletes(out.reply),
+              (std::vector<std::string>{"Device.IP.Interface.3.", oldPpp, oldLink,
+                                        "Device.Routing.Router.1.IPv4Forwarding.1.",
+                                        "Device.X_KOMBEX_COM_NwHardware.WANConnection.1."}));
     EXPECT_EQ(out.reply.back().oper, (uint32_t)VARN_OBJ_DELETE) << "the DELETEs follow the new stack";
     EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.3."), nullptr);
     EXPECT_TRUE(has(network(), "config interface 'awn4'")) << network();
