@@ -109,7 +109,7 @@ const std::vector<DelCase>& delCases()
           "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=192.168.2.1 SubnetMask=255.255.255.0",
           "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
          {}},
-        // Its only member gone, the bridge is empty and, a LAN bridge again, asks for a subnet.
+        // Its only member gone, the bridge is empty and, a LAN bridge again, takes the next free subnet.
         {"wandel_bridged_only_member", [](WanDel& f) { f.bridgedWan(false, "0.0.0.0"); },
          dels({"Device.IP.Interface.5.", "Device.Ethernet.Link.2.", "Device.Bridging.Bridge.2.Port.2."}),
          {"notify 114", "notify 101", "notify 103"},
@@ -120,9 +120,9 @@ const std::vector<DelCase>& delCases()
           "addrtype=Bridged"},
          {"Device.IP.Interface.5. 2", "Device.Ethernet.Link.2. 2", "Device.Bridging.Bridge.2.Port.2. 2",
           "Device.Bridging.Bridge.2. 4 X_KOMBEX_COM_BridgeMembers= X_KOMBEX_COM_BridgeType=LANBridge",
-          "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=0.0.0.0 SubnetMask=255.255.255.0",
+          "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=192.168.2.1 SubnetMask=255.255.255.0",
           "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {"sl_selectNextBrIP br-lan1"}},
+         {}},
         // A static IPv6 connection: its companion section and its address on the LAN go too.
         {"wandel_static_ipv6",
          [](WanDel& f) {
