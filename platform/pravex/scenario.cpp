@@ -1,7 +1,6 @@
 // Scenario runner shared by the simulator and the scenario tests.
 #include "scenario.h"
 
-#include <dlfcn.h>
 
 #include <dirent.h>
 #include <stdlib.h>
@@ -263,11 +262,7 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
     err = loadLibrary(host, options.library);
     if (!err.empty()) return {{"error", err}};
 
-    size_t mirelSeen = 0, dolvSeen = 0, pendingSeen = 0;
-    // Handlers the library has not built yet record their calls; shown while there are any.
-    using PendingAt = const char* (*)(size_t);
-    auto pendingAt = reinterpret_cast<PendingAt>(dlsym(host.handle, "sl_pendingJournal"));
-    if (auto reset = reinterpret_cast<void (*)()>(dlsym(host.handle, "sl_pendingReset"))) reset();
+    size_t mirelSeen = 0, dolvSeen = 0;
     json steps = json::array();
     int n = 0;
     for (const auto& step : scenario.value("steps", json::array())) {
@@ -326,7 +321,6 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
         st["notifications"] = notes;
         st["commands"] = journalSince(mirel_stub_journal, mirelSeen);
         st["functional"] = journalSince(dolv_stub_journal, dolvSeen);
-        st["pending"] = pendingAt != nullptr ? journalSince(pendingAt, pendingSeen) : json::array();
         json commits = json::array();
         for (size_t i = commitsBefore; i < host.uciCommits.size(); i++)
             commits.push_back({{"package", host.uciCommits[i].package},
@@ -407,7 +401,6 @@ std::string transcriptText(const json& t)
         }
         section("commands", st["commands"]);
         section("functional API", st["functional"]);
-        section("interim handlers called", st.value("pending", json::array()));
         if (!st["uciCommits"].empty()) {
             out << "  uci commits:\n";
             for (const auto& c : st["uciCommits"]) {

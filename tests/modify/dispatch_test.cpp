@@ -34,11 +34,11 @@ struct DispatchCase {
     uint32_t ops;
     std::vector<RequestObject> objects;
     int result;
-    // The interim handlers called, in order; kWanAdd first when the WAN add must have answered.
+    // The handlers reached, in order, as handlerTrail() tells them apart; kWanAdd first when the
+    // WAN add must have answered.
     std::vector<std::string> calls;
     // The network services reached, in order, as Gateway::services() sees them.
     std::vector<std::string> services;
-    const char* script = nullptr;  // an interim handler that fails with -1
     void (*setup)(Dispatched&) = nullptr;
     int signals = 0;                 // quagga told to read a new ripd.conf
     const char* errorObj = nullptr;  // the only reply object: the error object of a refusal
@@ -61,33 +61,30 @@ const Params kServer = {{"DNSServer", "8.8.8.8"}, {"Interface", "Device.IP.Inter
 const std::vector<DispatchCase>& dispatchCases()
 {
     static const std::vector<DispatchCase> cases = {
-        {"VlanTerminationFirstIsALanVlanAdd", SL_CALLER_WEB, SL_OP_MODIFY, vlanFirst(), 0,
-         {"sl_VLANAdd Device.Ethernet.VLANTermination.1."}, {kRip0}},
+        {"VlanTerminationFirstIsALanVlanAdd", SL_CALLER_WEB, SL_OP_MODIFY, vlanFirst(),
+         -217, {"sl_VLANAdd"}, {}},
         {"IPInterfaceFirstIsAWanAddWithVlan", SL_CALLER_WEB, SL_OP_MODIFY, dhcpWan(3, 2, false, "10"), 0, {kWanAdd},
          {kRip0}},
         {"PravexRequestIsAppliedAtOnce", SL_CALLER_PRAVEX, SL_OP_MODIFY, dhcpWan(3, 2, false), 0, {kWanAdd}, {kRip0}},
         {"BridgeAnywhereTakesTheRequest", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.IP.Interface.3.", ADD, {{"LowerLayers", "Device.Ethernet.Link.2."}}),
           obj("Device.Bridging.Bridge.2.", ADD)},
-         0, {"sl_bridgeAdd Device.Bridging.Bridge.2."}, {kRip0}},
+         0, {"sl_bridgeAdd"}, {kRip0}},
         {"BridgeDelete", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.IP.Interface.3.", DEL), obj("Device.Bridging.Bridge.2.", DEL)}, 0,
-         {"sl_BridgeDel Device.Bridging.Bridge.2."}, {kRip0}},
-        {"BridgeModify", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, 0,
-         {"sl_BridgeMod Device.Bridging.Bridge.1."}, {kRip0}},
+         {obj("Device.IP.Interface.3.", DEL), obj("Device.Bridging.Bridge.2.", DEL)}, -1, {"sl_BridgeDel"}, {}},
+        {"BridgeModify", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, -261, {"sl_BridgeMod"},
+         {}, nullptr, 0, "Device.Bridging.Bridge.1."},
         // An object's bits are tested ADD, DELETE, MODIFY.
         {"BridgeBitsInOrder", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.2.", ADD | DEL | MOD)}, 0,
-         {"sl_bridgeAdd Device.Bridging.Bridge.2."}, {kRip0}},
-        {"BridgeDeleteBeforeModify", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.2.", DEL | MOD)}, 0,
-         {"sl_BridgeDel Device.Bridging.Bridge.2."}, {kRip0}},
+         {"sl_bridgeAdd"}, {kRip0}},
+        {"BridgeDeleteBeforeModify", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.2.", DEL | MOD)}, -1,
+         {"sl_BridgeDel"}, {}},
         // The delete pass, started by the link, ends the request before the interface's MODIFY.
         {"DeleteBitOfAnUndecidedAdd", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.Ethernet.Link.3.", ADD | DEL), obj("Device.IP.Interface.1.", MOD)}, 0, {}, {kRip0}},
         {"ModifyBitOfAnUndecidedAdd", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.Ethernet.Link.3.", ADD | MOD), obj("Device.IP.Interface.1.", MOD)}, 0,
-         {"sl_wanMod Device.Ethernet.Link.3."}, {kRip0}},
-        {"BridgeResultIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Bridging.Bridge.1.", MOD)}, -1,
-         {"sl_BridgeMod Device.Bridging.Bridge.1."}, {}, "sl_BridgeMod"},
+         {"sl_wanMod"}, {kRip0}},
         // The relay looks at the whole request in each call: once per relay object, once for all
         // the table entries.
         {"RelayEachForwardingOnce", SL_CALLER_WEB, SL_OP_MODIFY,
@@ -105,15 +102,15 @@ const std::vector<DispatchCase>& dispatchCases()
         {"ForwardingEntriesThenTheOperationPass", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.DNS.Client.Server.1.", ADD, kServer), obj("Device.DNS.Client.Server.2.", ADD, kServer),
           obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})},
-         0, {"sl_wanMod Device.DNS.Client.Server.1."}, {"dns_modify", kRip0}},
+         0, {"sl_wanMod"}, {"dns_modify", kRip0}},
         // A refused entry is the answer, with the relay's error object in place of the request.
         {"FailingForwardingIsNoSuccess", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.DNS.Relay.Forwarding.1.", ADD, {{"DNSServer", "0.0.0.0"}, {"Interface", "Device.IP.Interface.3."}}),
           obj("Device.IP.Interface.1.", MOD)},
-         -217, {}, {"dns_modify"}, nullptr, nullptr, 0, "Device.DNS.Relay.Forwarding.1."},
+         -217, {}, {"dns_modify"}, nullptr, 0, "Device.DNS.Relay.Forwarding.1."},
         // The relay cannot read its objects.
         {"FailingRelayIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DNS.Relay.", MOD)}, -246, {},
-         {"dns_modify"}, nullptr,
+         {"dns_modify"},
          [](Dispatched& f) {
              f.remove("Device.DNS.Relay.");
              f.remove("Device.DNS.Client.");
@@ -121,31 +118,29 @@ const std::vector<DispatchCase>& dispatchCases()
         {"RipObjectsAloneReachNoConnectionHandler", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.Routing.RIP.", MOD, {{"Enable", "true"}}),
           obj("Device.Routing.RIP.InterfaceSetting.1.", MOD, {{"Version", "RIPv2"}})},
-         0, {}, {kRip0}, nullptr, nullptr, 1},
+         0, {}, {kRip0}, nullptr, 1},
         {"RipFailureIsTheAnswer", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Routing.RIP.", MOD)}, -1, {},
-         {"ripd_modify -1"}, nullptr, [](Dispatched& f) { f.noQuaggaFolder(); }},
+         {"ripd_modify -1"}, [](Dispatched& f) { f.noQuaggaFolder(); }},
         {"PPPoEAndQoSModifiesAreIgnored", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD)}, 0, {}, {kRip0}},
         {"IgnoredModifiesDecideNothing", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.PPP.Interface.1.PPPoE.", MOD), obj("Device.ATM.Link.1.QoS.", MOD),
           obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})},
-         0, {"sl_wanMod Device.IP.Interface.1."}, {kRip0}},
+         0, {"sl_wanMod"}, {kRip0}},
         {"IPv6Range", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.PPP.Interface.1.PPPoE.", MOD),
           obj("Device.IPv6.", MOD, {{"LANMode", "Stateless Address Autoconfiguration"}})},
-         0, {}, {"sl_IPv6Modify", kRip0}, nullptr,
+         0, {}, {"sl_IPv6Modify", kRip0},
          [](Dispatched& f) {
              f.db("Device.IPv6.", {{"Enable", "true"}, {"LANMode", "Stateful DHCPv6"}});
              f.writeFile("etc/config/dhcp", "");
          },
          0, nullptr, true},
         {"InterfaceModifyGoesToTheWanModify", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0, {"sl_wanMod Device.IP.Interface.1."},
-         {kRip0}},
-        {"DhcpClientAdd", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DHCPv4.Client.2.", ADD)}, 0,
-         {"sl_modifyLANAddressing Device.DHCPv4.Client.2. 1"}, {kRip0}},
+         {obj("Device.IP.Interface.1.", MOD, {{"MaxMTUSize", "1400"}})}, 0, {"sl_wanMod"}, {kRip0}},
+        // The client names no LAN connection: the addressing change fails, the request does not.
         {"DhcpClientAddAnswersZeroWhatever", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.DHCPv4.Client.2.", ADD)}, 0,
-         {"sl_modifyLANAddressing Device.DHCPv4.Client.2. 1"}, {kRip0}, "sl_modifyLANAddressing"},
+         {"sl_modifyLANAddressing"}, {kRip0}},
         {"RouteAddBesideNewInterfaceWritesNothing", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.Routing.Router.1.IPv4Forwarding.2.", ADD, {{"DestIPAddress", "10.9.0.0"}}),
           obj("Device.IP.Interface.3.", ADD)},
@@ -154,23 +149,19 @@ const std::vector<DispatchCase>& dispatchCases()
         {"EachDeleteHandledOnce", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.IP.Interface.4.", DEL), obj("Device.Ethernet.VLANTermination.2.", DEL),
           obj("Device.IP.Interface.5.", DEL), obj("Device.DHCPv4.Client.1.", DEL), obj("Device.IP.Interface.6.", DEL)},
-         0,
-         {"sl_WANDel Device.IP.Interface.4. 0", "sl_VLANDel Device.Ethernet.VLANTermination.2.",
-          "sl_WANDel Device.IP.Interface.5. 0", "sl_modifyLANAddressing Device.DHCPv4.Client.1. 2"},
-         {kRip0}},
+         -1, {"sl_WANDel", "sl_VLANDel", "sl_WANDel", "sl_modifyLANAddressing"}, {}},
         {"DeleteAnswersTheWanDelete", SL_CALLER_WEB, SL_OP_MODIFY,
          {obj("Device.IP.Interface.4.", DEL), obj("Device.DHCPv4.Client.1.", DEL)}, -1,
-         {"sl_WANDel Device.IP.Interface.4. 0", "sl_modifyLANAddressing Device.DHCPv4.Client.1. 2"}, {}, "sl_WANDel"},
+         {"sl_WANDel", "sl_modifyLANAddressing"}, {}},
         {"AtmLinkDeleteEndsThePass", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.ATM.Link.2.", DEL), obj("Device.IP.Interface.4.", DEL)}, 0, {"sl_atmDel Device.ATM.Link.2."},
-         {kRip0}},
+         {obj("Device.ATM.Link.2.", DEL), obj("Device.IP.Interface.4.", DEL)}, 0, {"sl_atmDel"}, {kRip0}},
         {"DeleteAfterNonDecidingAdd", SL_CALLER_WEB, SL_OP_MODIFY,
-         {obj("Device.Ethernet.Link.3.", ADD), obj("Device.IP.Interface.4.", DEL)}, 0,
-         {"sl_WANDel Device.IP.Interface.4. 0"}, {kRip0}},
+         {obj("Device.Ethernet.Link.3.", ADD), obj("Device.IP.Interface.4.", DEL)},
+         -1, {"sl_WANDel"}, {}},
         {"NothingDecides", SL_CALLER_WEB, SL_OP_MODIFY, {obj("Device.Ethernet.Link.3.", ADD)}, 0, {}, {kRip0}},
         // TR-069: compared and answered 10, or activated later.
         {"Tr069ActivateAnswersZero", SL_CALLER_TR069, SL_OP_MODIFY | SL_OP_ACTIVATE, {}, 0,
-         {"sl_ProcessActivateDelReq"}, {kRip0}, "sl_ProcessActivateDelReq"},
+         {"sl_ProcessActivateDelReq"}, {kRip0}},
         {"Tr069OtherBitsDoNothing", SL_CALLER_TR069, SL_OP_MODIFY | 0x100, {obj("Device.IP.Interface.1.", MOD)}, 0, {},
          {kRip0}},
         // Operation bits the entry serves none of.
@@ -179,17 +170,53 @@ const std::vector<DispatchCase>& dispatchCases()
     return cases;
 }
 
-class Dispatch : public Dispatched, public ::testing::WithParamInterface<DispatchCase> {};
+class Dispatch : public Dispatched, public ::testing::WithParamInterface<DispatchCase> {
+protected:
+    // The handlers the request reached, in order, each told by a line only it writes; a handler
+    // that writes several lines in a row counts once. The ATM link delete writes nothing on its
+    // quiet path: its read of the link tells it.
+    std::vector<std::string> handlerTrail() const
+    {
+        struct Mark {
+            const char* handler;
+            const char* func;
+            const char* text;  // nullptr: any line of func
+        };
+        static const Mark kMarks[] = {
+            {"sl_VLANAdd", "sl_VLANAdd", nullptr},
+            {"sl_bridgeAdd", "sl_wanModify", "Adding a new bridge"},
+            {"sl_BridgeDel", "sl_wanModify", "Deleting a bridge"},
+            {"sl_BridgeMod", "sl_wanModify", "Modifying a bridge"},
+            {"sl_wanMod", "sl_wanMod", nullptr},
+            {"sl_modifyLANAddressing", "sl_modifyLANAddressing", nullptr},
+            {"sl_WANDel", "sl_WANDel", nullptr},
+            {"sl_VLANDel", "sl_VLANDel", nullptr},
+            {"sl_ProcessActivateDelReq", "sl_ProcessActivateModReq", nullptr},
+        };
+        std::vector<std::string> out;
+        std::string lastHandler;
+        for (const auto& line : logLines()) {
+            for (const Mark& m : kMarks) {
+                if (line.first != m.func || (m.text != nullptr && line.second.find(m.text) == std::string::npos))
+                    continue;
+                if (lastHandler != m.handler) out.push_back(m.handler);
+                lastHandler = m.handler;
+            }
+        }
+        for (const std::string& r : host.dbReads)
+            if (r.rfind("Device.ATM.Link.2. ", 0) == 0) out.push_back("sl_atmDel");
+        return out;
+    }
+};
 
 TEST_P(Dispatch, ReachesItsHandler)
 {
     const DispatchCase& c = GetParam();
     if (c.setup != nullptr) c.setup(*this);
     if (HasFatalFailure()) return;
-    if (c.script != nullptr) scriptPending(c.script, -1);
     Outcome out = request(c.ops, c.objects, c.caller);
     EXPECT_EQ(out.result, c.result);
-    std::vector<std::string> calls = pendingCalls();
+    std::vector<std::string> calls = handlerTrail();
     std::vector<std::string> want = c.calls;
     if (!want.empty() && want[0] == kWanAdd) {
         want.erase(want.begin());

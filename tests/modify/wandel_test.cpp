@@ -40,7 +40,6 @@ struct DelCase {
     std::vector<std::string> timeline;
     std::vector<std::string> notes;
     std::vector<std::string> reply;
-    std::vector<std::string> pending;
 };
 void PrintTo(const DelCase& c, std::ostream* os) { *os << c.name; }
 
@@ -66,8 +65,7 @@ const std::vector<DelCase>& delCases()
          {"Device.IP.Interface.3. 2", "Device.Ethernet.Link.2. 2",
           "Device.Routing.RIP.InterfaceSetting.2. 4 Interface=eth1_wan4", "Device.Routing.Router.1.IPv4Forwarding.1. 2",
           "Device.IP.Interface.4. 4 X_KOMBEX_COM_DefaultGateway=true",
-          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
         // Not the default: no default-WAN change, the LED untouched, no AutoWAN status.
         {"wandel_not_default", [](WanDel& f) { f.twoWans(); },
          dels({"Device.IP.Interface.4.", "Device.Ethernet.Link.3."}),
@@ -77,8 +75,7 @@ const std::vector<DelCase>& delCases()
           "56 connname=wan4 conn_ifname=eth1_wan4 default_wan=0 conntype=ETH mappingobj=Device.IP.Interface.4. "
           "addrtype=DHCP"},
          {"Device.IP.Interface.4. 2", "Device.Ethernet.Link.3. 2", "Device.Routing.Router.1.IPv4Forwarding.2. 2",
-          "Device.X_KOMBEX_COM_NwHardware.WANConnection.2. 2"},
-         {}},
+          "Device.X_KOMBEX_COM_NwHardware.WANConnection.2. 2"}},
         // The last upstream connection: the change names no successor and the LED goes off.
         {"wandel_last_default",
          [](WanDel& f) {
@@ -93,8 +90,7 @@ const std::vector<DelCase>& delCases()
           std::string("74 ") + kAwnDown, std::string("3 ") + kAwnDown, std::string("56 ") + kAwnDel,
           std::string("123 ") + kAwnDel, "88 mode=ETH enable=0"},
          {"Device.IP.Interface.3. 2", "Device.Routing.RIP.InterfaceSetting.2. 4 Interface=",
-          "Device.Routing.Router.1.IPv4Forwarding.1. 2", "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+          "Device.Routing.Router.1.IPv4Forwarding.1. 2", "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
         // A bridged WAN leaves its bridge with the LAN port; the bridge keeps its address.
         {"wandel_bridged", [](WanDel& f) { f.bridgedWan(true, "192.168.2.1"); },
          dels({"Device.IP.Interface.5.", "Device.Ethernet.Link.2.", "Device.Bridging.Bridge.2.Port.2."}),
@@ -107,8 +103,7 @@ const std::vector<DelCase>& delCases()
          {"Device.IP.Interface.5. 2", "Device.Ethernet.Link.2. 2", "Device.Bridging.Bridge.2.Port.2. 2",
           "Device.Bridging.Bridge.2. 4 X_KOMBEX_COM_BridgeMembers=eth0_2 X_KOMBEX_COM_BridgeType=LANBridge",
           "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=192.168.2.1 SubnetMask=255.255.255.0",
-          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
         // Its only member gone, the bridge is empty and, a LAN bridge again, takes the next free subnet.
         {"wandel_bridged_only_member", [](WanDel& f) { f.bridgedWan(false, "0.0.0.0"); },
          dels({"Device.IP.Interface.5.", "Device.Ethernet.Link.2.", "Device.Bridging.Bridge.2.Port.2."}),
@@ -121,8 +116,7 @@ const std::vector<DelCase>& delCases()
          {"Device.IP.Interface.5. 2", "Device.Ethernet.Link.2. 2", "Device.Bridging.Bridge.2.Port.2. 2",
           "Device.Bridging.Bridge.2. 4 X_KOMBEX_COM_BridgeMembers= X_KOMBEX_COM_BridgeType=LANBridge",
           "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=192.168.2.1 SubnetMask=255.255.255.0",
-          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
         // A static IPv6 connection: its companion section and its address on the LAN go too.
         {"wandel_static_ipv6",
          [](WanDel& f) {
@@ -144,8 +138,7 @@ const std::vector<DelCase>& delCases()
           "123 connname=wan3 conn_ifname=eth1 default_wan=0 conntype=ETH mappingobj=Device.IP.Interface.3. "
           "addrtype=Static"},
          {"Device.IP.Interface.3. 2", "Device.Routing.Router.1.IPv4Forwarding.1. 2",
-          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
         // Interface 10 is no default LAN interface.
         {"wandel_interface_10",
          [](WanDel& f) {
@@ -161,8 +154,7 @@ const std::vector<DelCase>& delCases()
           "defconn=0 family=IPv4 ipaddr= subnetmask=",
           "56 connname=wan10 conn_ifname=eth1 default_wan=0 conntype=ETH mappingobj=Device.IP.Interface.10. "
           "addrtype=DHCP"},
-         {"Device.IP.Interface.10. 2", "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+         {"Device.IP.Interface.10. 2", "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
     };
     return cases;
 }
@@ -181,8 +173,6 @@ TEST_P(DelCases, RemovesAnnouncesAndAnswers)
     EXPECT_EQ(timeline(), c.timeline);
     EXPECT_EQ(notes(), c.notes);
     EXPECT_EQ(dump(out.reply), c.reply);
-    std::vector<std::string> pending = c.pending;
-    EXPECT_EQ(pendingCalls(), pending);
     for (const std::string& line : out.applied) EXPECT_EQ(line.find("cannot"), std::string::npos) << line;
 }
 

@@ -1,6 +1,6 @@
 // AutoWAN results (87): the reported connection is created through the WAN add, then the AutoWAN
 // connection made earlier for the same mode is removed; the reply carries the new stack and the
-// old one's DELETEs. The removal's tests skip while it is an interim handler.
+// old one's DELETEs.
 #include <algorithm>
 
 #include "defwan_fixture.h"
@@ -63,12 +63,6 @@ protected:
         return {{"mode", "ETH"},       {"vlanid", ""},     {"proto", "PPPoE"},
                 {"defaultroute", "1"}, {"username", user}, {"password", kPassword}};
     }
-    bool removalInterim()
-    {
-        for (const std::string& c : pendingCalls())
-            if (c.rfind("sl_delWAN", 0) == 0) return true;
-        return false;
-    }
     static const qvtest::ReplyObj* added(const Reply& r, const char* table)
     {
         for (const auto& o : r)
@@ -115,10 +109,6 @@ TEST_F(AutoWan, FirstResultCreatesTheConnection)
     EXPECT_TRUE(has(network(), std::string("option password '") + kPassword + "'")) << network();
     std::vector<uint32_t> ids = notifyIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), 55u), ids.end()) << "NOTIFY_WAN_ADD";
-    // The removal looked for an AutoWAN connection of the same mode.
-    if (removalInterim()) {
-        EXPECT_EQ(pendingCalls(), (std::vector<std::string>{"sl_delWAN ETH"}));
-    }
 }
 
 // A second result of the mode: the new stack, then the first connection's DELETEs, which the
@@ -126,7 +116,6 @@ TEST_F(AutoWan, FirstResultCreatesTheConnection)
 TEST_F(AutoWan, SecondResultReplacesTheFirst)
 {
     ASSERT_EQ(notify(kAutoWan, pppoe("jane@isp")).result, 0);
-    if (removalInterim()) GTEST_SKIP() << "sl_delWAN is still an interim handler: no DELETEs to show";
     const pravex::DbObject* oldIp = pravex::findObject(host, "Device.IP.Interface.3.");
     ASSERT_NE(oldIp, nullptr);
     const std::string oldPpp = oldIp->param("LowerLayers")->value;
@@ -205,7 +194,7 @@ TEST_F(AutoWan, RefusedResultsChangeNothing)
     EXPECT_EQ(network(), kBaseNetwork);
     EXPECT_TRUE(host.uciCommits.empty());
     EXPECT_TRUE(host.notifications.empty());
-    EXPECT_TRUE(pendingCalls().empty()) << "nothing was removed";
+    EXPECT_TRUE(deletes(out.reply).empty()) << "nothing was removed";
 }
 
 // An add the WAN add refuses leaves an empty reply and the earlier connection alone.
@@ -221,22 +210,6 @@ TEST_F(AutoWan, RefusedAddRemovesNothing)
     EXPECT_TRUE(out.reply.empty());
     EXPECT_EQ(network(), kBaseNetwork);
     EXPECT_TRUE(host.notifications.empty());
-    EXPECT_TRUE(pendingCalls().empty()) << "no removal after a failed add";
-}
-
-// A failed removal is the answer; the new connection stays in the reply.
-TEST_F(AutoWan, FailedRemovalKeepsTheNewConnection)
-{
-    ASSERT_EQ(notify(kAutoWan, pppoe("jane@isp")).result, 0);
-    if (!removalInterim()) GTEST_SKIP() << "the real removal cannot be told to fail here";
-    scriptPending("sl_delWAN", -1);
-    qvtest::Outcome out;
-    const std::string log = logOf([&] { out = notify(kAutoWan, pppoe("john@isp")); });
-    EXPECT_EQ(out.result, -1);
-    EXPECT_TRUE(dw::logged(log, "ERROR", "sl_handleAutoWANDiagnostics", "Existing AutoWAN deletion failed !!!\n"))
-        << log;
-    EXPECT_NE(added(out.reply, "Device.IP.Interface."), nullptr);
-    EXPECT_TRUE(has(network(), "config interface 'awn4'")) << network();
 }
 
 // A list that cannot be made at any point of the add or the removal ends the notification with

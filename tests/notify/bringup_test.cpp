@@ -146,7 +146,6 @@ TEST_F(RegisteredMode, CreatesMissingEntriesAndBringsThemUp)
     EXPECT_FALSE(has(net, "'wan2'")) << net;
     EXPECT_EQ(dbValue("Device.X_KOMBEX_COM_NwHardware.WANConnection.2.", "UciSection"), "wan3");
     EXPECT_EQ(dbValue("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries"), "2");
-    EXPECT_TRUE(pendingCalls().empty());
 }
 
 TEST_F(RegisteredMode, ADslGroupStandsForItsFirstPtmLink)

@@ -50,7 +50,6 @@ TEST_F(Dispatch, SubscribedAndUnknownIdsAreAnswered0WithNothingDone)
     }
     EXPECT_TRUE(host.uciCommits.empty());
     EXPECT_TRUE(host.notifications.empty());
-    EXPECT_TRUE(pendingCalls().empty());
 }
 
 TEST_F(Dispatch, UpnpRouteWrittenAndRemoved)

@@ -97,18 +97,7 @@ protected:
         host.uciCommits.clear();
         host.uciTrace.clear();
         host.notifications.clear();
-        pendingCalls();  // read so far
-        pendingSeen_ = pendingCalls().size();
     }
-    // Calls of interim handlers since the last clearRecords().
-    std::vector<std::string> newPending()
-    {
-        std::vector<std::string> all = pendingCalls();
-        return std::vector<std::string>(all.begin() + (long)std::min(pendingSeen_, all.size()), all.end());
-    }
-
-private:
-    size_t pendingSeen_ = 0;
 };
 
 }  // namespace nt

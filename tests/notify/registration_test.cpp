@@ -95,7 +95,6 @@ TEST_F(Registration, LanAndWanGroupsOfOneNotification)
     EXPECT_EQ(again.result, 0);
     EXPECT_TRUE(again.reply.empty()) << again.reply.size();
     EXPECT_EQ(commits(), std::vector<std::string>{});
-    EXPECT_TRUE(newPending().empty());
     std::vector<std::string> after;
     for (const auto& o : host.db) after.push_back(o.path);
     EXPECT_EQ(after, before) << "no second stack for a stored group";
@@ -109,7 +108,6 @@ TEST_F(Registration, WithoutATypeNothingButAnEmptyReply)
     EXPECT_TRUE(out.replaced);
     EXPECT_TRUE(out.reply.empty());
     EXPECT_TRUE(host.uciCommits.empty());
-    EXPECT_TRUE(pendingCalls().empty());
 }
 
 TEST_F(Registration, OnlyTrueSurvivesAsBond)

@@ -1,6 +1,5 @@
 #include "qv_fixture.h"
 
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstdio>
@@ -19,16 +18,6 @@ namespace {
 // The log profile every test runs under, unless it sets its own.
 constexpr uint16_t kCheckedLevel = 7;
 constexpr uint16_t kCheckedType = 2;
-
-// The interim journals of handlers that are not built yet; absent once they are.
-using JournalAt = const char* (*)(size_t);
-using JournalReset = void (*)();
-
-template <typename T>
-T optionalSym(void* handle, const char* name)
-{
-    return handle != nullptr ? reinterpret_cast<T>(dlsym(handle, name)) : nullptr;
-}
 
 std::string paramsText(ObjList* o)
 {
@@ -127,7 +116,6 @@ void Fixture::SetUp()
     // A booted gateway has its network file (INIT creates it); tests of INIT remove it.
     writeFile("etc/config/network", "");
     call(SL_OP_UNINIT);  // sets the operations table
-    if (auto reset = optionalSym<JournalReset>(host.handle, "sl_pendingReset")) reset();
     host.uciTrace.clear();
     host.notifications.clear();
     host.uciCommits.clear();
@@ -388,6 +376,13 @@ std::vector<std::string> Fixture::loggedBy(const std::string& func) const
     return out;
 }
 
+std::vector<std::pair<std::string, std::string>> Fixture::logLines() const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const ConsoleMessage& m : console_.messages()) out.emplace_back(m.func, m.text);
+    return out;
+}
+
 std::string Fixture::trace() const
 {
     std::string out;
@@ -433,21 +428,6 @@ size_t Fixture::macJournalCount(const std::string& prefix) const
     for (size_t i = 0; i < mirel_stub_journalSize(); i++)
         if (std::string(mirel_stub_journal(i)).rfind(prefix, 0) == 0) n++;
     return n;
-}
-
-std::vector<std::string> Fixture::pendingCalls()
-{
-    std::vector<std::string> out;
-    auto at = optionalSym<JournalAt>(host.handle, "sl_pendingJournal");
-    for (size_t i = 0; at != nullptr && at(i) != nullptr; i++) out.push_back(at(i));
-    return out;
-}
-
-void Fixture::scriptPending(const char* name, int rc)
-{
-    auto script = optionalSym<void (*)(const char*, int)>(host.handle, "sl_pendingScript");
-    ASSERT_NE(script, nullptr) << "no interim handlers in this library";
-    script(name, rc);
 }
 
 std::vector<std::string> Fixture::timeline()

@@ -6,6 +6,7 @@
 #define QV_FIXTURE_H
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,8 @@ protected:
     // The texts the function named in the prefix logged since the test began (every test logs at
     // DEBUG on the console, so nothing has to be asked for beforehand).
     std::vector<std::string> loggedBy(const std::string& func) const;
+    // Every message since the test began, in order: the function named in its prefix and its text.
+    std::vector<std::pair<std::string, std::string>> logLines() const;
     std::string network() const { return readFile("etc/config/network"); }
     // The host's UCI calls since the last clear, one per line.
     std::string trace() const;
@@ -145,10 +148,6 @@ protected:
     Params paramsOf(size_t n) const;   // the parameters of the n-th recorded notification
     std::vector<uint32_t> notifyIds() const;
     size_t macJournalCount(const std::string& prefix) const;
-    // Calls of handlers that are not built yet ("name args"), oldest first.
-    std::vector<std::string> pendingCalls();
-    // Makes the interim handler of that name answer rc (for example a failing network service).
-    void scriptPending(const char* name, int rc);
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
     // "dns <id>": the DNS relay read its tables for a connection event right before notification
