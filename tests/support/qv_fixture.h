@@ -147,7 +147,6 @@ protected:
     // ---- notifications and system journals ----
     Params paramsOf(size_t n) const;   // the parameters of the n-th recorded notification
     std::vector<uint32_t> notifyIds() const;
-    size_t macJournalCount(const std::string& prefix) const;
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
     // "dns <id>": the DNS relay read its tables for a connection event right before notification
