@@ -8,7 +8,6 @@
 
 #include "sl_conngrp.h"
 #include "sl_data.h"
-#include "sl_export.h"
 #include "varn_objlist.h"
 
 #ifdef __cplusplus
@@ -16,12 +15,12 @@ extern "C" {
 #endif
 
 /* 0 for a LAN or WAN group, -1 for another type or when the registered modes cannot be extended. */
-SL_EXPORT int32_t sl_bringConnections(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxDbList,
-                                      uint8_t bNewConnGroup, uint8_t bL1Enabled, uint8_t bL1LinkEnabled);
+int32_t sl_bringConnections(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxDbList,
+                            uint8_t bNewConnGroup, uint8_t bL1Enabled, uint8_t bL1LinkEnabled);
 
 /* Adds a WANConnection entry (reply and pxDbList) for every upstream IP interface over the group's
  * L1 object that has none. 0, the last result of the lower-layer walk, or -1. */
-SL_EXPORT int32_t sl_createMissingVendorObjs(SlData* pxSldata, ObjList* pxDbList, ConnGrpInfo* pxConnGrpInfo);
+int32_t sl_createMissingVendorObjs(SlData* pxSldata, ObjList* pxDbList, ConnGrpInfo* pxConnGrpInfo);
 
 #ifdef __cplusplus
 }

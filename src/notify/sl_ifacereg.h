@@ -8,7 +8,6 @@
 
 #include "sl_conngrp.h"
 #include "sl_data.h"
-#include "sl_export.h"
 #include "varn_objlist.h"
 
 #ifdef __cplusplus
@@ -18,10 +17,10 @@ extern "C" {
 /* Parses the groups of a notification, one record per "Type" parameter, in order. *ppxHead gets
  * the first record (allocated with varn_calloc, released with varn_free), or stays as it was when
  * there is none or the parse failed. */
-SL_EXPORT void sl_getConnGrpInfo(ParamList* pxParams, ConnGrpInfo** ppxHead);
+void sl_getConnGrpInfo(ParamList* pxParams, ConnGrpInfo** ppxHead);
 
-SL_EXPORT int32_t sl_handleIfaceRegistration(SlData* pxSldata);
-SL_EXPORT int32_t sl_WANModeChange(SlData* pxSldata);
+int32_t sl_handleIfaceRegistration(SlData* pxSldata);
+int32_t sl_WANModeChange(SlData* pxSldata);
 
 #ifdef __cplusplus
 }

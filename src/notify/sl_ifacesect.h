@@ -7,7 +7,6 @@
 #include <stdint.h>
 
 #include "sl_conngrp.h"
-#include "sl_export.h"
 #include "varn_objlist.h"
 
 #ifdef __cplusplus
@@ -16,7 +15,7 @@ extern "C" {
 
 /* unOper 1 writes the group's sections, any other value removes them. pxDbList is the caller's copy
  * of the vendor hardware objects (the MACVLAN lookup of a WAN group). */
-SL_EXPORT void sl_addRemInterfaceUCISection(ObjList* pxDbList, ConnGrpInfo* pxConnGrpInfo, uint32_t unOper);
+void sl_addRemInterfaceUCISection(ObjList* pxDbList, ConnGrpInfo* pxConnGrpInfo, uint32_t unOper);
 
 #ifdef __cplusplus
 }

@@ -19,7 +19,7 @@ extern "C" {
 
 /* NOTIFY_NETIFD_IPADDRESS_ADD: the connection is announced up and the reply records its
  * addresses. 0, or -1 / the failing lookup's result. */
-SL_EXPORT int sl_handleIfaceIpaddrAdd(SlData* pxSldata);
+int sl_handleIfaceIpaddrAdd(SlData* pxSldata);
 
 /* NOTIFY_NETIFD_IPADDRESS_DEL, and the removal of a stale connection: the connection is announced
  * down and the reply records its down state. The notification parameters hold "conn_ifname" and
@@ -28,7 +28,7 @@ SL_EXPORT int sl_handleIfaceIpaddrRem(SlData* pxSldata);
 
 /* NOTIFY_IPV6_PREFIX_UPDATE: the reply (a new list) adds or updates the connection's IPv6Prefix
  * object. 0 or -1. */
-SL_EXPORT int sl_handleIPv6PrefixUpdate(SlData* pxSldata);
+int sl_handleIPv6PrefixUpdate(SlData* pxSldata);
 
 /* Reads "conn_ifname" and "connname" (128 characters each) and the connection's group. 0, or -1
  * when "conn_ifname" is missing, unknown or cannot be copied. */
@@ -38,7 +38,7 @@ int sl_parseNotifictionParams(ParamList* pxParams, char* psConnIfname, char* psC
 int sl_getConnectionGroup(const char* psConnIfname, uint8_t* pbGroup);
 
 /* "IPv6" when the netifd interface name holds "v6" or "_6", else "IPv4" (128 characters). */
-SL_EXPORT void sl_getAddrFamily(const char* psName, char* psOut);
+void sl_getAddrFamily(const char* psName, char* psOut);
 
 #ifdef __cplusplus
 }

@@ -7,7 +7,6 @@
 
 #include "sl_conngrp.h"
 #include "sl_data.h"
-#include "sl_export.h"
 #include "varn_objlist.h"
 
 #ifdef __cplusplus
@@ -22,15 +21,15 @@ extern "C" {
  * *pbNewData on any change, sets the two enable flags from the record, and writes the stored group's
  * object name into psObjName. 0; -1 when a new group count cannot be formatted; the read's result
  * when a stored LAN group lacks its BondMembers or Bond value. */
-SL_EXPORT int sl_getModifiedVendorObject(ConnGrpInfo* pxConnGrpInfo, ObjList* pxDbList, uint8_t* pbNewConnGroup,
-                                         uint8_t* pbL1Enabled, uint8_t* pbL1LinkEnabled, uint8_t* pbNewData,
-                                         char* psObjName);
+int sl_getModifiedVendorObject(ConnGrpInfo* pxConnGrpInfo, ObjList* pxDbList, uint8_t* pbNewConnGroup,
+                               uint8_t* pbL1Enabled, uint8_t* pbL1LinkEnabled, uint8_t* pbNewData,
+                               char* psObjName);
 
 /* The update of one group: the comparison, the vendor group object in the request's reply (ADD of a
  * new group, MODIFY of a stored one) and the rewrite of its interface sections. */
-SL_EXPORT void sl_updateVendorConfig(SlData* pxSldata, ObjList* pxDbList, ConnGrpInfo* pxConnGrpInfo,
-                                     uint8_t* pbNewConnGroup, uint8_t* pbL1Enabled, uint8_t* pbL1LinkEnabled,
-                                     uint8_t* pbNewData, char* psObjName);
+void sl_updateVendorConfig(SlData* pxSldata, ObjList* pxDbList, ConnGrpInfo* pxConnGrpInfo,
+                           uint8_t* pbNewConnGroup, uint8_t* pbL1Enabled, uint8_t* pbL1LinkEnabled,
+                           uint8_t* pbNewData, char* psObjName);
 
 #ifdef __cplusplus
 }

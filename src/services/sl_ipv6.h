@@ -29,7 +29,7 @@ SL_EXPORT void sl_setIPv6Ppp(void);
 /* MODIFY of the IPv6 subtree: DS-Lite and 6rd objects go to their tunnels, the other objects
  * change the IPv6 LAN settings and rewrite odhcpd's configuration. 0, the tunnel's result, the
  * refusal's code (-201, -212) with the error reply in the request, or -1. */
-SL_EXPORT int sl_IPv6Modify(SlData* pxSldata);
+int sl_IPv6Modify(SlData* pxSldata);
 
 #ifdef __cplusplus
 }

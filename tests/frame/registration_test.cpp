@@ -67,35 +67,29 @@ TEST_F(HostFixture, RegistrationRecordsAreExactlyWhatTheDaemonReads)
 
 TEST_F(HostFixture, OnlyTheLibrarysOwnNamesAreExported)
 {
-    // Internal helpers stay hidden; the host sees the records, globals and sl_ functions.
-    for (const char* hidden : {"sl_logEmit", "sl_sysPath", "VARN_CREATE_OBJ", "sl_logSetSeams"})
+    // Internal helpers stay hidden, and so do the request and event handlers the entry reaches; the
+    // host sees the records, globals and sl_ functions.
+    for (const char* hidden : {"sl_logEmit", "sl_sysPath", "VARN_CREATE_OBJ", "sl_logSetSeams", "sl_wanModify",
+                               "sl_IPv6Modify", "sl_handleIfaceRegistration", "sl_handleIfaceIpaddrAdd",
+                               "sl_handleIPv6PrefixUpdate", "sl_WANModeChange"})
         EXPECT_EQ(dlsym(host.handle, hidden), nullptr) << hidden;
     for (const char* shown : {"pxSlToCall", "xCpuConf", "unlibquorvelLogLevel", "unlibquorvelLogType",
                               "sl_logConsolePrint", "sl_getConnectionInfo", "sl_network_handler"})
         EXPECT_NE(dlsym(host.handle, shown), nullptr) << shown;
 }
 
-// The export list: the names of its global part, those of its interim block apart.
-struct ExportList {
-    Names specified;
-    Names interim;
-};
-
-ExportList readExportList()
+// The names of the export list's global part.
+Names readExportList()
 {
     std::ifstream in(QV_EXPORT_MAP);
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
-    ExportList list;
+    Names list;
     bool global = false;
-    bool interim = false;
     for (size_t at = 0; at < text.size();) {
         if (text.compare(at, 2, "/*") == 0) {
             size_t end = text.find("*/", at);
-            std::string comment = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            if (comment.find("INTERIM BEGIN") != std::string::npos) interim = true;
-            if (comment.find("INTERIM END") != std::string::npos) interim = false;
             at = end == std::string::npos ? text.size() : end + 2;
             continue;
         }
@@ -108,7 +102,7 @@ ExportList readExportList()
         at = end == std::string::npos ? text.size() : end;
         if (word == "global:") global = true;
         else if (word == "local:") global = false;
-        else if (global) (interim ? list.interim : list.specified).insert(word);
+        else if (global) list.insert(word);
     }
     return list;
 }
@@ -138,13 +132,13 @@ bool isRecordOrGlobal(const std::string& n)
 
 TEST(Exports, ExactlyTheListedNamesLeaveTheLibrary)
 {
-    const ExportList list = readExportList();
-    ASSERT_GT(list.specified.size(), 100u) << "export list not read from " << QV_EXPORT_MAP;
+    const Names list = readExportList();
+    ASSERT_GT(list.size(), 100u) << "export list not read from " << QV_EXPORT_MAP;
     for (const char* n : {"_sl_id", "supported", "notify", "pxNwSlExports", "depends", "pxSlToCall", "xCpuConf",
                           "unlibquorvelLogLevel", "unlibquorvelLogType", "nNextCount", "sl_network_handler"})
-        EXPECT_EQ(list.specified.count(n), 1u) << n;
+        EXPECT_EQ(list.count(n), 1u) << n;
     // Records and globals, and functions of the exported families only: no internal helper.
-    for (const std::string& n : list.specified) {
+    for (const std::string& n : list) {
         bool family = false;
         for (const char* prefix : {"sl_", "dns_", "dnsmasq_", "lan_", "ripd_", "libucihelper_"})
             family = family || n.rfind(prefix, 0) == 0;
@@ -152,26 +146,23 @@ TEST(Exports, ExactlyTheListedNamesLeaveTheLibrary)
     }
 
     // The whole dynamic symbol table: what is defined there is listed, what is listed is there.
-    // The interim journals may already be gone.
     const Names exported = definedNames(QV_LIBRARY_PATH, qvtest::SymbolTable::kDynamic, false);
-    for (const std::string& n : exported)
-        EXPECT_TRUE(list.specified.count(n) != 0 || list.interim.count(n) != 0) << n << " is exported, not listed";
-    for (const std::string& n : list.specified) EXPECT_EQ(exported.count(n), 1u) << n << " is listed, not exported";
+    for (const std::string& n : exported) EXPECT_EQ(list.count(n), 1u) << n << " is exported, not listed";
+    for (const std::string& n : list) EXPECT_EQ(exported.count(n), 1u) << n << " is listed, not exported";
 }
 
 TEST(Exports, TheExportMarksOfTheSourcesAreTheList)
 {
     // What the objects give default visibility (SL_EXPORT) is what the list exports: a name marked
     // but not listed would be hidden without a word, one listed but not marked is not exported.
-    const ExportList list = readExportList();
+    const Names list = readExportList();
     Names marked;
     for (const std::string& n : definedNames(QV_STATIC_LIBRARY_PATH, qvtest::SymbolTable::kFull, true))
         // C++ template instantiations are never exported; "__" names are the compiler's (sanitizers).
         if (n.rfind("_Z", 0) != 0 && n.rfind("__", 0) != 0) marked.insert(n);
     for (const std::string& n : marked)
-        EXPECT_TRUE(list.specified.count(n) != 0 || list.interim.count(n) != 0)
-            << n << " is declared SL_EXPORT but not in the export list";
-    for (const std::string& n : list.specified) EXPECT_EQ(marked.count(n), 1u) << n << " is listed, not SL_EXPORT";
+        EXPECT_EQ(list.count(n), 1u) << n << " is declared SL_EXPORT but not in the export list";
+    for (const std::string& n : list) EXPECT_EQ(marked.count(n), 1u) << n << " is listed, not SL_EXPORT";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The bring-up of a registered group: WAN modes registered once with their default connection,
 // vendor entries for upstream interfaces that lack one, and the stored connections brought up.
 #include "notify_fixture.h"
-#include "sl_bringconn.h"
 
 namespace {
 
@@ -184,33 +183,14 @@ TEST_F(RegisteredMode, AWalkThatFailsStopsTheEntries)
     iface("1", "eth1", kWanL1);
     iface("2", "eth9", "Device.Ethernet.Interface.9.");
     iface("3", "eth1_wan3", kWanL1);
-    auto missing = FN(sl_createMissingVendorObjs);
-    SlData sd{};
-    sd.unSlId = 1;
-    sd.pxObjList = list({});
-    ObjList* vendor = dbList("Device.X_KOMBEX_COM_NwHardware.");
-    ConnGrpInfo g{};
-    strcpy(g.sType, "WAN");
-    strcpy(g.sMode, "ETH");
-    strcpy(g.sIfname, "eth1");
-    strcpy(g.sL1ObjectName, kWanL1);
-    std::string log = logOf([&] { EXPECT_EQ(missing(&sd, vendor, &g), -1); });
+    qvtest::Outcome out;
+    std::string log = logOf([&] { out = notify(kRegistration, wanRecord("ETH", "eth1", kWanL1)); });
     EXPECT_TRUE(has(log, "[ERROR] libquorvel{sl_createMissingVendorObjs, ")) << log;
     EXPECT_TRUE(has(log, "sl_getInitConnInfoFromDBConfig failed")) << log;
-    EXPECT_TRUE(entries(qvtest::toReply(sd.pxObjList)).empty());
-}
-
-TEST_F(Notify, AGroupOfAnotherTypeIsNotBroughtUp)
-{
-    inventory();
-    auto bring = FN(sl_bringConnections);
-    SlData sd{};
-    sd.pxObjList = list({});
-    ConnGrpInfo g{};
-    strcpy(g.sType, "DMZ");
-    std::string log = logOf([&] { EXPECT_EQ(bring(&sd, &g, dbList("Device.X_KOMBEX_COM_NwHardware."), 1, 1, 1), -1); });
-    EXPECT_TRUE(has(log, "[ERROR] libquorvel{sl_bringConnections, ")) << log;
-    EXPECT_TRUE(has(log, "Unknown Connection Type:DMZ[LAN/WAN]")) << log;
+    EXPECT_TRUE(entries(out.reply).empty());
+    EXPECT_EQ(dbValue("Device.X_KOMBEX_COM_NwHardware.", "WANConnectionNumberOfEntries"), "1");
+    // The group's stored connection still comes up.
+    EXPECT_TRUE(has(network(), "config interface 'wan1'")) << network();
 }
 
 }  // namespace

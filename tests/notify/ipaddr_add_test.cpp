@@ -259,18 +259,4 @@ TEST_F(IpaddrAdd, AddressObjectOfTheInterfaceItself)
                                      "4 Device.IP.Interface.4.IPv4Address.1.: Status=Enabled IPAddress=192.0.2.30"}));
 }
 
-TEST_F(IpaddrAdd, FamilyByTheNetifdName)
-{
-    struct Case {
-        const char* name;
-        const char* family;
-    } cases[] = {{"wan1", "IPv4"}, {"wan1v6", "IPv6"}, {"wan_6", "IPv6"}, {"v6wan", "IPv6"},
-                 {"wan6", "IPv4"}, {"wanV6", "IPv4"}, {"", "IPv4"}};
-    for (const Case& c : cases) {
-        char out[128] = "x";
-        FN(sl_getAddrFamily)(c.name, out);
-        EXPECT_STREQ(out, c.family) << c.name;
-    }
-}
-
 }  // namespace

@@ -22,16 +22,17 @@ public:
         db("Device.IP.Interface.2.IPv6Prefix.1.", {{"Prefix", "2001:db8:1::/56"}});
         writeFile("sys/class/net/pppoe-wan2/mtu", "1492\n");
     }
-    // The handler with the n-th allocation from its start failing, the request built before, the
-    // reply not applied.
-    void failing(int (*handler)(SlData*), const Params& params, long n)
+    // The notification with the n-th allocation from the entry call failing, the request built
+    // before as the daemon builds it, the reply not applied.
+    void failing(uint32_t id, const Params& params, long n)
     {
         directNotify(
             [&](SlData* sd) {
                 varn_failAfter(n);
-                return handler(sd);
+                host.entry(&host.table, sd);
+                return sd->nResult;
             },
-            70, params, false);
+            id, params, false);
     }
 };
 
@@ -39,25 +40,25 @@ TEST_F(IpaddrAlloc, EveryListIsReleased)
 {
     const struct {
         const char* name;
-        int (*handler)(SlData*);
+        uint32_t id;
         Params params;
     } events[] = {
-        {"DHCP up", FN(sl_handleIfaceIpaddrAdd),
+        {"DHCP up", kAdd,
          {{"conn_ifname", "eth1"}, {"connname", "wan1"}, {"ipaddr", "192.0.2.20"}, {"prefix", "24"},
           {"nexthop", "192.0.2.1"}, {"dns1", "198.51.100.1"}}},
-        {"PPP up", FN(sl_handleIfaceIpaddrAdd), {{"conn_ifname", "pppoe-wan2"}, {"connname", "wan2"}}},
-        {"LAN up", FN(sl_handleIfaceIpaddrAdd), {{"conn_ifname", "br-lan"}, {"connname", "lan"}}},
-        {"IPv6 up", FN(sl_handleIfaceIpaddrAdd),
+        {"PPP up", kAdd, {{"conn_ifname", "pppoe-wan2"}, {"connname", "wan2"}}},
+        {"LAN up", kAdd, {{"conn_ifname", "br-lan"}, {"connname", "lan"}}},
+        {"IPv6 up", kAdd,
          {{"conn_ifname", "eth1"}, {"connname", "wan1v6"}, {"ip6addr", "2001:db8::10,2001:db8::11"}}},
-        {"DHCP down", FN(sl_handleIfaceIpaddrRem), {{"conn_ifname", "eth1"}, {"connname", "wan1"}}},
-        {"LAN down", FN(sl_handleIfaceIpaddrRem), {{"conn_ifname", "br-lan"}, {"connname", "lan"}}},
-        {"prefix known", FN(sl_handleIPv6PrefixUpdate), {{"conn_ifname", "eth1"}, {"prefix", "2001:db8:1::/56"}}},
-        {"prefix new", FN(sl_handleIPv6PrefixUpdate), {{"conn_ifname", "eth1"}, {"prefix", "2001:db8:2::"}}},
+        {"DHCP down", kRem, {{"conn_ifname", "eth1"}, {"connname", "wan1"}}},
+        {"LAN down", kRem, {{"conn_ifname", "br-lan"}, {"connname", "lan"}}},
+        {"prefix known", kPrefix, {{"conn_ifname", "eth1"}, {"prefix", "2001:db8:1::/56"}}},
+        {"prefix new", kPrefix, {{"conn_ifname", "eth1"}, {"prefix", "2001:db8:2::"}}},
     };
     for (const auto& e : events) {
         bool done = false;
         for (long n = 0; n < 20000 && !done; n++) {
-            failing(e.handler, e.params, n);
+            failing(e.id, e.params, n);
             // A block still to be had means the call ran without a failure.
             void* probe = varn_calloc(1, 1, __FILE__, __LINE__);
             varn_failAfter(-1);

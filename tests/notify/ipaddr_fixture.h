@@ -1,7 +1,7 @@
 // A small gateway for the address events: the LAN bridge br-lan, a DHCP WAN eth1 that is the
 // default WAN, a PPPoE WAN pppoe-wan2 over it, their forwarding entries and the DHCP client. The
-// handlers are called as the dispatcher calls them: with the request the host sends for the
-// notification, the reply applied to the database as the daemon applies it.
+// notifications go through the library's entry as the daemon sends them, the reply applied to the
+// database as the daemon applies it.
 #ifndef QV_IPADDR_FIXTURE_H
 #define QV_IPADDR_FIXTURE_H
 
@@ -66,16 +66,17 @@ public:
         SetUp();
     }
 
-    // One notification handled by its handler; every list the call took is released.
-    qvtest::Outcome event(int (*handler)(SlData*), uint32_t id, const Params& params, bool apply = true)
+    // One notification through the entry; every list the call took is released.
+    qvtest::Outcome event(uint32_t id, const Params& params, bool apply = true)
     {
-        qvtest::Outcome o = directNotify([&](SlData* sd) { return handler(sd); }, id, params, apply);
+        qvtest::Outcome o = notify(id, params, apply);
         EXPECT_EQ(varn_liveBlocks(), liveAtStart) << "list blocks left behind";
         return o;
     }
-    qvtest::Outcome add(const Params& params) { return event(FN(sl_handleIfaceIpaddrAdd), 70, params); }
-    qvtest::Outcome rem(const Params& params) { return event(FN(sl_handleIfaceIpaddrRem), 72, params); }
-    qvtest::Outcome prefix(const Params& params) { return event(FN(sl_handleIPv6PrefixUpdate), 92, params); }
+    static constexpr uint32_t kAdd = 70, kRem = 72, kPrefix = 92;
+    qvtest::Outcome add(const Params& params) { return event(kAdd, params); }
+    qvtest::Outcome rem(const Params& params) { return event(kRem, params); }
+    qvtest::Outcome prefix(const Params& params) { return event(kPrefix, params); }
 
     // An event the handler refuses before anything is announced or recorded, with its log line.
     struct Refusal {
@@ -84,8 +85,7 @@ public:
         Params params;
         const char* log;
     };
-    // The handler is looked up by name in each case's fresh library: a new load may place it
-    // elsewhere.
+    // The notification's handler is the one that speaks.
     void expectRefusals(const char* handler, uint32_t id, const std::vector<Refusal>& cases)
     {
         for (const Refusal& c : cases) {
@@ -93,9 +93,10 @@ public:
             fresh();
             c.setup(*this);
             qvtest::Outcome o;
-            std::string log = logOf([&] { o = event(sym<int(SlData*)>(handler), id, c.params); }, 7);
+            std::string log = logOf([&] { o = event(id, c.params); }, 7);
             EXPECT_EQ(o.result, -1);
             EXPECT_NE(log.find(c.log), std::string::npos) << log;
+            EXPECT_NE(log.find(std::string("libquorvel{") + handler + ", "), std::string::npos) << log;
             EXPECT_TRUE(o.reply.empty());
             EXPECT_TRUE(host.notifications.empty());
         }

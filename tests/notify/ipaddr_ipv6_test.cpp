@@ -29,21 +29,14 @@ public:
                                                   {"EndpointAddress", "2001:db8:ff::1"},
                                                   {"TunnelInterface", "eth1"}});
     }
-    // The address event with the flags of every reply value, "name=value/flags".
+    // The address event, with the reply values the library filled itself (flag 0x400) as
+    // "name=value", in reply order.
     qvtest::Outcome addV6(const Params& params, std::vector<std::string>* flagged)
     {
-        auto handler = [&](SlData* sd) {
-            int rc = FN(sl_handleIfaceIpaddrAdd)(sd);
-            for (VarnLink* l = sd->pxObjList->xLink.pxNext; l != &sd->pxObjList->xLink; l = l->pxNext)
-                for (VarnLink* p = VARN_OBJ_OF(l)->xParamAnchor.pxNext; p != &VARN_OBJ_OF(l)->xParamAnchor;
-                     p = p->pxNext)
-                    if (VARN_PARAM_OF(p)->unParamFlags & 0x400)
-                        flagged->push_back(std::string(VARN_PARAM_OF(p)->sParamName) + "=" +
-                                           VARN_PARAM_OF(p)->sParamValue);
-            return rc;
-        };
-        qvtest::Outcome o = directNotify(handler, 70, params);
-        EXPECT_EQ(varn_liveBlocks(), liveAtStart) << "list blocks left behind";
+        qvtest::Outcome o = add(params);
+        for (const qvtest::ReplyObj& r : o.reply)
+            for (size_t i = 0; i < r.params.size(); i++)
+                if (r.paramFlags[i] & 0x400) flagged->push_back(r.params[i].first + "=" + r.params[i].second);
         return o;
     }
     std::string tunnel() const

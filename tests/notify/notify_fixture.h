@@ -73,17 +73,6 @@ protected:
         db("Device.X_KOMBEX_COM_NwHardware.LANGroup." + std::to_string(i) + ".", p + more);
     }
     std::string zuq() const { return readFile("etc/config/zuq"); }
-    // Every commit since the last clear as "package: entry | entry", one per line of the record.
-    std::vector<std::string> commits() const
-    {
-        std::vector<std::string> out;
-        for (const auto& c : host.uciCommits) {
-            std::string line = c.package + ":";
-            for (const auto& l : c.lines) line += " [" + l + "]";
-            out.push_back(line);
-        }
-        return out;
-    }
     std::string dbValue(const std::string& path, const std::string& name)
     {
         const pravex::DbObject* o = pravex::findObject(host, path);

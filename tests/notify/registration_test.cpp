@@ -3,7 +3,6 @@
 #include <regex>
 
 #include "notify_fixture.h"
-#include "sl_ifacereg.h"
 
 namespace {
 
@@ -357,24 +356,26 @@ TEST_F(Registration, EveryAllocationFailureLeavesNothingBehind)
     inventory({{"RegisteredWANModes", "ETH"}});
     storedWan(1, "ETH", "eth1", kWanL1, {{"LinkEnable", "false"}});
     set("Device.X_KOMBEX_COM_NwHardware.", "WANGroupNumberOfEntries", "1");
-    auto handler = FN(sl_handleIfaceRegistration);
     // A LAN group with its stack, a changed WAN group, a new bonded one.
     const Params params = group("LAN", "eth0_1", "ETH", kLanL1) + wanRecord("ETH", "eth1", kWanL1) +
                           wanRecord("PTM", "ptm0", "Device.DSL.Line.1.", {{"Bond", "true"}, {"BondMembers", "a b"}});
     bool completed = false;
     for (long k = 0; k < 400 && !completed; k++) {
+        // The request as the daemon builds it, through the entry.
         std::string err;
         SlData sd{};
         sd.unSlId = 1;
         sd.unOps = SL_OP_NOTIFY;
+        sd.unCaller = SL_CALLER_PRAVEX;
         sd.unNotifyId = kRegistration;
         sd.pxObjList = pravex::buildObjList(host, {}, err);
         sd.pxNotifyParams = pravex::buildParamList(params);
         ObjList* request = sd.pxObjList;
         const long before = varn_liveBlocks();
         varn_failAfter(k);
-        const int rc = handler(&sd);
+        host.entry(&host.table, &sd);
         varn_failAfter(-1);
+        const int rc = sd.nResult;
         EXPECT_TRUE(rc == 0 || rc == -1) << k;
         if (sd.pxObjList != request) {
             completed = rc == 0 && varn_objCount(sd.pxObjList) >= 6;

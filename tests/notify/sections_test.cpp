@@ -1,10 +1,10 @@
 // The interface sections of registered groups: plain "iface_" sections and their MAC addresses,
-// bonds with their member lists and the packet-acceleration entry.
+// bonds with their member lists and the packet-acceleration entry. (The section writer's own name
+// check and a switched-off CPU steering, which no notification reaches, are on the static archive.)
 #include <cstring>
 
 #include "mirel.h"
 #include "notify_fixture.h"
-#include "sl_ifacesect.h"
 
 namespace {
 
@@ -58,54 +58,18 @@ TEST_F(Sections, AnEmptyPoolGivesNoMacaddrOption)
     EXPECT_TRUE(has(log, "Fetching Next MacAddress Failed !!!! will use random Macaddress for eth1")) << log;
 }
 
-ConnGrpInfo record(const char* type, const char* ifname, const char* mode)
-{
-    ConnGrpInfo g{};
-    strcpy(g.sType, type);
-    strcpy(g.sIfname, ifname);
-    strcpy(g.sMode, mode);
-    strcpy(g.sL1ObjectName, kWanL1);
-    strcpy(g.sBond, "false");
-    return g;
-}
-
-TEST_F(Sections, WithoutCpuSteeringNoRpsOrXps)
-{
-    inventory();
-    auto addRem = FN(sl_addRemInterfaceUCISection);
-    ConnGrpInfo g = record("WAN", "eth1", "ETH");
-    cpu().enable = 0;
-    addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, 1);
-    cpu().enable = 1;
-    addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, 2);
-    EXPECT_EQ(commits(), (std::vector<std::string>{
-                             "network: [add network.iface_eth1=interface ifname='eth1' macaddr='00:00:5e:00:53:01']",
-                             "network: [delete network.iface_eth1]"}));
-    // Removing the section keeps the address in the pool.
-    EXPECT_EQ(macJournalCount("mac: remove"), 0u);
-}
-
+// A plain ATM group has no interface section of its own: neither a new one nor the rewrite of a
+// stored one that changed (removal, then the write) touches UCI or the MAC pool.
 TEST_F(Sections, APlainAtmGroupLeavesUciAlone)
 {
-    inventory();
-    auto addRem = FN(sl_addRemInterfaceUCISection);
-    ConnGrpInfo g = record("WAN", "atm", "ATM");
-    for (uint32_t op : {1u, 2u}) addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, op);
-    EXPECT_TRUE(host.uciCommits.empty());
-    EXPECT_EQ(macJournalCount("mac: get"), 0u);
-}
-
-TEST_F(Sections, TheWriterChecksNamesItself)
-{
-    inventory();
-    auto addRem = FN(sl_addRemInterfaceUCISection);
-    ConnGrpInfo g = record("WAN", "eth1 ;x", "ETH");
-    std::string log = logOf([&] {
-        for (uint32_t op : {1u, 2u}) addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, op);
-    });
-    EXPECT_TRUE(has(log, "[ERROR] libquorvel{sl_addRemInterfaceUCISection, ")) << log;
-    EXPECT_TRUE(host.uciCommits.empty());
-    EXPECT_EQ(macJournalCount("mac: get"), 0u);
+    inventory({{"WANGroupNumberOfEntries", "1"}, {"RegisteredWANModes", "ETH"}});
+    storedWan(1, "ATM", "atm", kWanL1, {{"LinkEnable", "false"}});
+    for (const char* ifname : {"atm", "atm1"}) {
+        auto out = notify(kRegistration, wanRecord("ATM", ifname, kWanL1));
+        EXPECT_EQ(out.result, 0) << ifname;
+        EXPECT_TRUE(host.uciCommits.empty()) << ifname;
+        EXPECT_EQ(macJournalCount("mac: get"), 0u) << ifname;
+    }
 }
 
 class Bonds : public Notify {
@@ -159,15 +123,19 @@ TEST_F(Bonds, ABondedWanGroupEmptiesTheWanList)
 TEST_F(Bonds, RemovingABondKeepsAnotherBondsEntry)
 {
     writeFile("etc/config/zuq", "config zuq 'bond'\n\toption type 'bond'\n\toption ifname 'bonding-PTM1'\n");
-    auto addRem = FN(sl_addRemInterfaceUCISection);
-    ConnGrpInfo g = record("LAN", "bond0", "ETH");
-    strcpy(g.sBond, "true");
-    strcpy(g.sBondMembers, "eth0_1 eth0_2");
-    addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, 2);
+    set("Device.X_KOMBEX_COM_NwHardware.", "LANGroupNumberOfEntries", "1");
+    const Params bond = {{"Bond", "true"}, {"BondMembers", "eth0_1 eth0_2"}};
+    storedLan(1, "bond0", kLanL1, bond);
+    // The stored bond switched off: its sections are removed, the entry of the other bond stays.
+    notify(kRegistration, group("LAN", "bond0", "ETH", kLanL1, bond + Params{{"Enable", "false"}}));
     EXPECT_TRUE(has(zuq(), "bonding-PTM1")) << zuq();
-    // The record is read, never cut.
-    addRem(dbList("Device.X_KOMBEX_COM_NwHardware."), &g, 1);
-    EXPECT_STREQ(g.sBondMembers, "eth0_1 eth0_2");
+    // Switched on again: removed and written anew from the same record, which the removal read
+    // and never cut.
+    host.uciCommits.clear();
+    notify(kRegistration, group("LAN", "bond0", "ETH", kLanL1, bond));
+    EXPECT_EQ(commits().front(), "network: [delete network.interface | delete network.ETH0]");
+    EXPECT_TRUE(has(network(), "\toption slaves 'eth0_1 eth0_2'\n")) << network();
+    EXPECT_TRUE(has(network(), "config interface 'ETH0'\n\toption ifname 'eth0_1 eth0_2'\n")) << network();
 }
 
 }  // namespace

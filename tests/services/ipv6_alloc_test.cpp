@@ -40,12 +40,14 @@ public:
         }
         return false;
     }
-    // The request is built before the failures start, as the daemon builds it.
+    // The request is built before the failures start, as the daemon builds it, and goes through
+    // the entry.
     void modifyFailing(const std::vector<pravex::RequestObject>& objs, long n)
     {
         auto failing = [&](SlData* sd) {
             varn_failAfter(n);
-            return FN(sl_IPv6Modify)(sd);
+            host.entry(&host.table, sd);
+            return sd->nResult;
         };
         direct(failing, objs, SL_OP_MODIFY, SL_CALLER_WEB, false);
     }

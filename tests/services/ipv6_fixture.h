@@ -1,6 +1,6 @@
 // The IPv6 LAN side and the tunnels through the built library: database objects of the IPv6
-// subtree, the kernel switch files, and MODIFY calls of the IPv6 handler as the dispatcher makes
-// them (the handler called directly, the reply applied to the database as the daemon does).
+// subtree, the kernel switch files, and MODIFY requests of the IPv6 subtree through the entry, the
+// reply applied to the database as the daemon does.
 #ifndef QV_IPV6_FIXTURE_H
 #define QV_IPV6_FIXTURE_H
 
@@ -109,11 +109,11 @@ public:
         writeFile(ipv6test::kDisable, "0");
     }
 
-    // MODIFY of the IPv6 subtree as the dispatcher hands it over: the request built from objs, the
-    // reply applied when the result is not negative, every list released.
+    // MODIFY of the IPv6 subtree as the daemon sends it: the request built from objs, the reply
+    // applied when the result is not negative, every list released.
     qvtest::Outcome modify(const std::vector<pravex::RequestObject>& objs)
     {
-        qvtest::Outcome o = direct([this](SlData* sd) { return FN(sl_IPv6Modify)(sd); }, objs);
+        qvtest::Outcome o = request(SL_OP_MODIFY, objs);
         EXPECT_EQ(varn_liveBlocks(), liveAtStart) << "list blocks left behind";
         return o;
     }

@@ -422,14 +422,6 @@ std::vector<uint32_t> Fixture::notifyIds() const
     return ids;
 }
 
-size_t Fixture::macJournalCount(const std::string& prefix) const
-{
-    size_t n = 0;
-    for (size_t i = 0; i < mirel_stub_journalSize(); i++)
-        if (std::string(mirel_stub_journal(i)).rfind(prefix, 0) == 0) n++;
-    return n;
-}
-
 std::vector<std::string> Fixture::timeline()
 {
     flushTimeline();

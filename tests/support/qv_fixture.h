@@ -103,12 +103,12 @@ protected:
     Outcome request(uint32_t ops, const std::vector<pravex::RequestObject>& objs = {},
                     uint32_t caller = SL_CALLER_WEB, bool apply = true);
     Outcome notify(uint32_t id, const Params& params, bool apply = true);
-    // A handler called directly with a request built as request() builds it (for handlers the
-    // dispatcher does not reach yet): its result, the reply kept and applied, every list released.
+    // A request built as request() builds it and handed to a step of the test's own (such as an
+    // allocation failure set up before the entry is called): the step's result, the reply kept and
+    // applied, every list released.
     Outcome direct(const std::function<int(SlData*)>& handler, const std::vector<pravex::RequestObject>& objs,
                    uint32_t ops = SL_OP_MODIFY, uint32_t caller = SL_CALLER_WEB, bool apply = true);
-    // A notification handler called directly with the request notify() sends: no objects, the
-    // notification's id and parameters.
+    // The same with the request notify() sends: no objects, the notification's id and parameters.
     Outcome directNotify(const std::function<int(SlData*)>& handler, uint32_t id, const Params& params,
                          bool apply = true);
     // An entry call whose reply is kept only when the library replaced the list.
@@ -147,7 +147,6 @@ protected:
     // ---- notifications and system journals ----
     Params paramsOf(size_t n) const;   // the parameters of the n-th recorded notification
     std::vector<uint32_t> notifyIds() const;
-    size_t macJournalCount(const std::string& prefix) const;
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
     // "dns <id>": the DNS relay read its tables for a connection event right before notification

@@ -85,6 +85,25 @@ SlData HostFixture::call(uint32_t ops, const std::vector<pravex::RequestObject>&
     return sd;
 }
 
+std::vector<std::string> HostFixture::commits() const
+{
+    std::vector<std::string> out;
+    for (const auto& c : host.uciCommits) {
+        std::string line = c.package + ":";
+        for (const auto& l : c.lines) line += " [" + l + "]";
+        out.push_back(line);
+    }
+    return out;
+}
+
+size_t HostFixture::macJournalCount(const std::string& prefix) const
+{
+    size_t n = 0;
+    for (size_t i = 0; i < mirel_stub_journalSize(); i++)
+        if (std::string(mirel_stub_journal(i)).rfind(prefix, 0) == 0) n++;
+    return n;
+}
+
 void HostFixture::writeFile(const std::string& rel, const std::string& content)
 {
     std::string full = host.root + "/" + rel;

@@ -41,6 +41,10 @@ protected:
     void setLog(uint16_t level, uint16_t type);
     // The same without showing the test the library's output.
     void writeLog(uint16_t level, uint16_t type);
+    // Every commit since the last clear as "package: [..] [..]", one bracket per line of its record.
+    std::vector<std::string> commits() const;
+    // The MAC pool calls journalled since the host started whose text begins with prefix.
+    size_t macJournalCount(const std::string& prefix) const;
 
     pravex::Host host;
     long liveAtStart = 0;
