@@ -199,6 +199,20 @@ std::string makeTempRoot()
     return buf.data();
 }
 
+json databaseJson(const Host& host)
+{
+    json out = json::array();
+    for (const DbObject& o : host.db) {
+        json params = json::object();
+        for (const DbParam& p : o.params) {
+            if (p.value.empty() || isSecretName(p.name)) continue;
+            params[p.name.empty() ? "#" + std::to_string(p.id) : p.name] = p.value;
+        }
+        out.push_back({{"path", o.path}, {"params", params}});
+    }
+    return out;
+}
+
 json readTree(const std::string& root)
 {
     json out = json::object();
@@ -356,6 +370,7 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
     }
     for (auto it = files.begin(); it != files.end(); ++it) it.value() = maskFile(it.value().get<std::string>());
     t["files"] = files;
+    if (options.withState) t["state"] = {{"files", files}, {"database", databaseJson(host)}};
     return t;
 }
 
