@@ -86,7 +86,7 @@ def main(argv):
     failures = []
     rows = []
     for kind in bench_scenario.KIND_ORDER:
-        ir, calls, commits = {}, {}, {}
+        ir, calls, commits, repeats = {}, {}, {}, {}
         for n in sizes:
             tpath = os.path.join(rundir, "%s-%d.json" % (kind, n))
             cgpath = os.path.join(rundir, "%s-%d.cg" % (kind, n))
@@ -104,22 +104,24 @@ def main(argv):
                 continue
             ir[n] = library_cost(cgpath)
             calls[n] = {int(k): v for k, v in step["hostCalls"].items()}
+            reads = step.get("dbReads", [])
+            repeats[n] = len(reads) - len(set(reads))
             per_pkg = {}
             for c in step["uciCommits"]:
                 per_pkg[c["package"]] = per_pkg.get(c["package"], 0) + 1
             commits[n] = per_pkg
         if ir:
-            rows.append((kind, ir, calls, commits))
+            rows.append((kind, ir, calls, commits, repeats))
 
     big = [n for n in sizes if n >= 16] or sizes
     lo, hi = (16, max(big)) if 16 in sizes and max(big) > 16 else (sizes[-2], sizes[-1]) if len(sizes) > 1 else (None, None)
     out = []
     head = ["request"] + ["N=%d" % n for n in sizes] + ["exponent %s→%s" % (lo, hi) if lo else "exponent",
-                                                         "host calls by slot", "UCI commits"]
+                                                         "host calls by slot", "repeated reads", "UCI commits"]
     out.append("| " + " | ".join(head) + " |")
     out.append("|" + "---|" * len(head))
     notes = []
-    for kind, ir, calls, commits in rows:
+    for kind, ir, calls, commits, repeats in rows:
         exp = None
         if lo in ir and hi in ir and ir[lo] > 0:
             exp = math.log(ir[hi] / ir[lo]) / math.log(hi / lo)
@@ -129,7 +131,8 @@ def main(argv):
         pkgs = sorted({p for n in ns for p in commits[n]})
         commit_text = ", ".join("%s %s" % (p, series([commits[n].get(p, 0) for n in ns])) for p in pkgs) or "none"
         cells = [kind] + [fmt_ir(ir.get(n)) for n in sizes] + ["%.2f" % exp if exp is not None else "—",
-                                                               slot_text or "none", commit_text]
+                                                               slot_text or "none",
+                                                               series([repeats[n] for n in ns]), commit_text]
         out.append("| " + " | ".join(cells) + " |")
         if 1 in ir and ir[1] >= LIMIT_N1:
             notes.append("%s: %s instructions at N=1 (target under %s)" % (kind, fmt_ir(ir[1]), fmt_ir(LIMIT_N1)))
@@ -142,9 +145,9 @@ def main(argv):
     sys.stdout.write(text)
 
     with open(plot_path, "w") as f:
-        f.write("N " + " ".join(k for k, *_ in rows) + "\n")
+        f.write("N " + " ".join(row[0] for row in rows) + "\n")
         for n in sizes:
-            f.write(str(n) + " " + " ".join(str(ir.get(n, "NaN")) for _, ir, _, _ in rows) + "\n")
+            f.write(str(n) + " " + " ".join(str(row[1].get(n, "NaN")) for row in rows) + "\n")
     if failures:
         print("\nrequests that did not do what they are measured for:", file=sys.stderr)
         for line in failures:

@@ -311,7 +311,7 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
         ObjList* request = sd.pxObjList;
         sd.pxNotifyParams = buildParamList(notifyParams);
         size_t notesBefore = host.notifications.size(), commitsBefore = host.uciCommits.size();
-        size_t traceBefore = host.uciTrace.size();
+        size_t traceBefore = host.uciTrace.size(), readsBefore = host.dbReads.size();
         const std::map<int, unsigned long> callsBefore = host.slotCalls;
 
         host.entry(&host.table, &sd);
@@ -329,6 +329,9 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
             if (n != 0) calls[std::to_string(c.first)] = n;
         }
         st["hostCalls"] = calls;
+        // Each database read of the step: its groups, "path mode" and the pairs it filters by.
+        st["dbReads"] = json(std::vector<std::string>(host.dbReads.begin() + static_cast<long>(readsBefore),
+                                                      host.dbReads.end()));
         st["reply"] = listJson(sd.pxObjList);
         json notes = json::array();
         for (size_t i = notesBefore; i < host.notifications.size(); i++) {

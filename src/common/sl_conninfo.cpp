@@ -397,7 +397,8 @@ int sl_CheckMACVLANSupport(const char* psL1ObjectName, const char* sL1MappingObj
     }
     char type[kNameSize];
     memset(type, 0, sizeof type);
-    sl_getConnectionType(sL1MappingObjName != nullptr ? sL1MappingObjName : "", pxVendorList, type);
+    // The inventory read here serves the mode lookup too.
+    sl_getConnectionType(sL1MappingObjName != nullptr ? sL1MappingObjName : "", list, type);
 
     long count = groupCount(list, SL_NWHW_WANGROUP_COUNT, nullptr);
     // Each group reached once along the list, not looked up by its number.
