@@ -1,6 +1,7 @@
 // The WAN connection delete through sl_network_handler: sections and interfaces removed, the
 // default WAN handed on, the notifications in order with the DNS relay and the LED between them,
 // and the reply applied to the host's database as the daemon does.
+#include <algorithm>
 #include <ostream>
 
 #include "mirel.h"
@@ -41,6 +42,9 @@ struct DelCase {
     std::vector<std::string> notes;
     std::vector<std::string> reply;
     std::vector<std::string> pending;
+    // Reads of the hardware inventory: one for the delete, one each by the section lookups and the
+    // down notification, and by the VLAN event of a bridged connection; these take no list.
+    long inventoryReads = 3;
 };
 void PrintTo(const DelCase& c, std::ostream* os) { *os << c.name; }
 
@@ -67,7 +71,8 @@ const std::vector<DelCase>& delCases()
           "Device.Routing.RIP.InterfaceSetting.2. 4 Interface=eth1_wan4", "Device.Routing.Router.1.IPv4Forwarding.1. 2",
           "Device.IP.Interface.4. 4 X_KOMBEX_COM_DefaultGateway=true",
           "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+         {},
+         4},
         // Not the default: no default-WAN change, the LED untouched, no AutoWAN status.
         {"wandel_not_default", [](WanDel& f) { f.twoWans(); },
          dels({"Device.IP.Interface.4.", "Device.Ethernet.Link.3."}),
@@ -108,7 +113,8 @@ const std::vector<DelCase>& delCases()
           "Device.Bridging.Bridge.2. 4 X_KOMBEX_COM_BridgeMembers=eth0_2 X_KOMBEX_COM_BridgeType=LANBridge",
           "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=192.168.2.1 SubnetMask=255.255.255.0",
           "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+         {},
+         4},
         // Its only member gone, the bridge is empty and, a LAN bridge again, takes the next free subnet.
         {"wandel_bridged_only_member", [](WanDel& f) { f.bridgedWan(false, "0.0.0.0"); },
          dels({"Device.IP.Interface.5.", "Device.Ethernet.Link.2.", "Device.Bridging.Bridge.2.Port.2."}),
@@ -122,7 +128,8 @@ const std::vector<DelCase>& delCases()
           "Device.Bridging.Bridge.2. 4 X_KOMBEX_COM_BridgeMembers= X_KOMBEX_COM_BridgeType=LANBridge",
           "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=192.168.2.1 SubnetMask=255.255.255.0",
           "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
-         {}},
+         {},
+         4},
         // A static IPv6 connection: its companion section and its address on the LAN go too.
         {"wandel_static_ipv6",
          [](WanDel& f) {
@@ -175,8 +182,12 @@ TEST_P(DelCases, RemovesAnnouncesAndAnswers)
     c.setup(*this);
     if (HasFatalFailure()) return;
     timeline();
+    const size_t readsBefore = host.dbReads.size();
     Outcome out = request(SL_OP_MODIFY, c.objects);
     ASSERT_EQ(out.result, 0);
+    EXPECT_EQ(std::count(host.dbReads.begin() + static_cast<long>(readsBefore), host.dbReads.end(),
+                         "Device.X_KOMBEX_COM_NwHardware. 4"),
+              c.inventoryReads);
     expectGolden(std::string(c.name) + ".network", network());
     EXPECT_EQ(timeline(), c.timeline);
     EXPECT_EQ(notes(), c.notes);
