@@ -53,6 +53,7 @@ TEST(Simulator, CountsEachStepsHostCalls)
         SCOPED_TRACE(st["step"].dump());
         EXPECT_EQ(count(st, "1"), st["notifications"].size());
         EXPECT_EQ(count(st, "16"), st["uciCommits"].size());
+        EXPECT_EQ(count(st, "5"), st["dbReads"].size());
         size_t uci = 0;
         for (const char* slot : {"11", "12", "13", "14", "16", "17"}) uci += count(st, slot);
         EXPECT_EQ(uci, st["uciTrace"].size());
