@@ -272,7 +272,7 @@ def main(argv):
             state = json.load(f)
         steps = kinds(n).get(kind)
         if steps is None:
-            print("bench_scenario.py: no request of kind %s at N=%d" % (kind, n), file=sys.stderr)
+            print("bench: %s has no request at N=%d, skipped" % (kind, n), file=sys.stderr)
             return 1
         platform = dict(PLATFORM, stats={first_name(n): STATS})
         json.dump({"description": "bench: %s on a gateway with %d WAN connections" % (kind, n),
