@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the native build and tests need, when any is missing.
 set -euo pipefail
-# dnsmasq-base, frr and ppp check the dnsmasq section, ripd.conf and the PPP options the library writes.
-pkgs=(cmake make g++ pkg-config libsafec-dev nlohmann-json3-dev libgtest-dev libgmock-dev dnsmasq-base frr ppp)
+# dnsmasq-base, frr and ppp check the dnsmasq section, ripd.conf and the PPP options the library writes;
+# python3, valgrind and gnuplot-nox run scripts/bench.sh.
+pkgs=(cmake make g++ pkg-config libsafec-dev nlohmann-json3-dev libgtest-dev libgmock-dev dnsmasq-base frr ppp
+      python3 valgrind gnuplot-nox)
 [ "${QV_WITH_CLANG:-0}" = 1 ] && pkgs+=(clang)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -18,6 +18,10 @@ run_suite() {  # name, build dir, extra cmake args...
 
 run_suite "native" "$here/build"
 
+# The benchmark's short form (N up to 16): it keeps working; its figures are not checked.
+echo "=== bench (short)"
+"$here/scripts/bench.sh" --short --build "$here/build" >/dev/null
+
 # The library against a system's libuci (-DQV_UCI=system): our stand-in installed as one into a
 # prefix, then the library and the UCI suite built and run against that prefix alone.
 echo "=== system libuci"

@@ -198,6 +198,20 @@ std::string makeTempRoot()
     return buf.data();
 }
 
+json databaseJson(const Host& host)
+{
+    json out = json::array();
+    for (const DbObject& o : host.db) {
+        json params = json::object();
+        for (const DbParam& p : o.params) {
+            if (p.value.empty() || isSecretName(p.name)) continue;
+            params[p.name.empty() ? "#" + std::to_string(p.id) : p.name] = p.value;
+        }
+        out.push_back({{"path", o.path}, {"params", params}});
+    }
+    return out;
+}
+
 json readTree(const std::string& root)
 {
     json out = json::object();
@@ -292,7 +306,7 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
         ObjList* request = sd.pxObjList;
         sd.pxNotifyParams = buildParamList(notifyParams);
         size_t notesBefore = host.notifications.size(), commitsBefore = host.uciCommits.size();
-        size_t traceBefore = host.uciTrace.size();
+        size_t traceBefore = host.uciTrace.size(), readsBefore = host.dbReads.size();
         const std::map<int, unsigned long> callsBefore = host.slotCalls;
 
         host.entry(&host.table, &sd);
@@ -310,6 +324,9 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
             if (n != 0) calls[std::to_string(c.first)] = n;
         }
         st["hostCalls"] = calls;
+        // Each database read of the step: its groups, "path mode" and the pairs it filters by.
+        st["dbReads"] = json(std::vector<std::string>(host.dbReads.begin() + static_cast<long>(readsBefore),
+                                                      host.dbReads.end()));
         st["reply"] = listJson(sd.pxObjList);
         json notes = json::array();
         for (size_t i = notesBefore; i < host.notifications.size(); i++) {
@@ -350,6 +367,7 @@ json runScenario(const json& scenario, const ScenarioOptions& options)
     }
     for (auto it = files.begin(); it != files.end(); ++it) it.value() = maskFile(it.value().get<std::string>());
     t["files"] = files;
+    if (options.withState) t["state"] = {{"files", files}, {"database", databaseJson(host)}};
     return t;
 }
 

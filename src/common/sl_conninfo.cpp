@@ -397,16 +397,19 @@ int sl_CheckMACVLANSupport(const char* psL1ObjectName, const char* sL1MappingObj
     }
     char type[kNameSize];
     memset(type, 0, sizeof type);
-    sl_getConnectionType(sL1MappingObjName != nullptr ? sL1MappingObjName : "", pxVendorList, type);
+    // The inventory read here serves the mode lookup too.
+    sl_getConnectionType(sL1MappingObjName != nullptr ? sL1MappingObjName : "", list, type);
 
     long count = groupCount(list, SL_NWHW_WANGROUP_COUNT, nullptr);
-    const long present = sl_objCount(list, SL_OBJ_WANGROUP);
-    for (long i = 1; i <= count && i <= present; i++) {
-        valueOf(list, SL_OBJ_WANGROUP, (uint32_t)i, SL_WANGRP_L1OBJ, value);
+    // Each group reached once along the list, not looked up by its number.
+    long i = 1;
+    for (ObjList* g = sl_nextObjOf(list, SL_OBJ_WANGROUP, nullptr); g != nullptr && i <= count;
+         g = sl_nextObjOf(list, SL_OBJ_WANGROUP, g), i++) {
+        sl_objValue(g, SL_WANGRP_L1OBJ, value, sizeof value);
         if (strcmp(value, l1) != 0) continue;
-        valueOf(list, SL_OBJ_WANGROUP, (uint32_t)i, SL_WANGRP_MODE, value);
+        sl_objValue(g, SL_WANGRP_MODE, value, sizeof value);
         if (strcmp(value, type) != 0) continue;
-        valueOf(list, SL_OBJ_WANGROUP, (uint32_t)i, SL_WANGRP_MACVLAN, value);
+        sl_objValue(g, SL_WANGRP_MACVLAN, value, sizeof value);
         const uint8_t on = strcmp(value, "true") == 0 ? 1 : 0;
         if (pbMACVLAN != nullptr) *pbMACVLAN = on;
         SL_DBG("MACVLAN Supported:%s\n", boolText(on));

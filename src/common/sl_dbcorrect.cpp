@@ -120,12 +120,13 @@ extern "C" int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname,
 
     if (ports >= 1 && ports <= kCountMax) {
         // Port 1 is the bridge's own management port.
-        const int present = (int)sl_objCount(bridge.p, SL_OBJ_BRIDGE_PORT);
-        for (int p = 2; p <= ports && p <= present; p++) {
+        int p = 2;
+        for (ObjList* port = sl_nextObjOf(bridge.p, SL_OBJ_BRIDGE_PORT, sl_nextObjOf(bridge.p, SL_OBJ_BRIDGE_PORT, nullptr));
+             port != nullptr && p <= ports; port = sl_nextObjOf(bridge.p, SL_OBJ_BRIDGE_PORT, port), p++) {
             char lower[kText];
             char portName[kText];
-            readValue(bridge.p, SL_OBJ_BRIDGE_PORT, (uint32_t)p, SL_BRPORT_LOWERLAYERS, lower);
-            readValue(bridge.p, SL_OBJ_BRIDGE_PORT, (uint32_t)p, SL_BRPORT_NAME, portName);
+            sl_objValue(port, SL_BRPORT_LOWERLAYERS, lower, sizeof lower);
+            sl_objValue(port, SL_BRPORT_NAME, portName, sizeof portName);
             SL_DBG("Checking Bridge Port %s [%s] for correction\n", portName, lower);
 
             // A DSL port is matched by what lies below its link.
@@ -145,12 +146,14 @@ extern "C" int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname,
             const int groups = pxNwHwList != nullptr ? countOf(pxNwHwList, SL_OBJ_NWHW, SL_NWHW_LANGROUP_COUNT) : 0;
             SL_DBG("LAN Group Count:%d\n", groups);
             if (groups < 1 || groups > kCountMax) continue;
-            const int present = (int)sl_objCount(pxNwHwList, SL_OBJ_LANGROUP);
-            for (int g = 1; g <= groups && g <= present; g++) {
+            // Each group reached once along the list, not looked up by its number.
+            int g = 1;
+            for (ObjList* grp = sl_nextObjOf(pxNwHwList, SL_OBJ_LANGROUP, nullptr); grp != nullptr && g <= groups;
+                 grp = sl_nextObjOf(pxNwHwList, SL_OBJ_LANGROUP, grp), g++) {
                 char grL1[kText];
                 char grIfname[kText];
-                readValue(pxNwHwList, SL_OBJ_LANGROUP, (uint32_t)g, SL_LANGRP_L1OBJ, grL1);
-                readValue(pxNwHwList, SL_OBJ_LANGROUP, (uint32_t)g, SL_LANGRP_IFNAME, grIfname);
+                sl_objValue(grp, SL_LANGRP_L1OBJ, grL1, sizeof grL1);
+                sl_objValue(grp, SL_LANGRP_IFNAME, grIfname, sizeof grIfname);
                 SL_DBG("sBridgePortLowerLayer:|%s| sLANGrLowerLayer:|%s| sBridgePortName:|%s| sLANGrIfName:|%s|\n",
                        lower, grL1, portName, grIfname);
                 if (!sl_pathEquals(lower, grL1) || startsWith(portName, grIfname)) continue;

@@ -139,12 +139,14 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         SL_ERR("Invalid value of LAN Group Count [%d]\n", count);
         count = 0;
     }
-    const int lanGroups = (int)sl_objCount(pxVendorList, SL_OBJ_LANGROUP);
-    for (int i = 1; i <= count && i <= lanGroups; i++) {
+    // Each group reached once along the list, not looked up by its number.
+    int i = 1;
+    for (ObjList* g = sl_nextObjOf(pxVendorList, SL_OBJ_LANGROUP, nullptr); g != nullptr && i <= count;
+         g = sl_nextObjOf(pxVendorList, SL_OBJ_LANGROUP, g), i++) {
         char grL1[kText], grIf[kText], grMode[kText];
-        readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_L1OBJ, grL1);
-        readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_IFNAME, grIf);
-        readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_MODE, grMode);
+        sl_objValue(g, SL_LANGRP_L1OBJ, grL1, sizeof grL1);
+        sl_objValue(g, SL_LANGRP_IFNAME, grIf, sizeof grIf);
+        sl_objValue(g, SL_LANGRP_MODE, grMode, sizeof grMode);
         SL_DBG("psBrPortL1MappingObject:|%s| sLANGrLowerLayer:|%s| psBridgePortName:|%s| sLANGrIfName:|%s| "
                "psBridgePortMode:|%s| sLANGrMode:|%s|\n",
                lower, grL1, psPortName, grIf, mode, grMode);
@@ -155,7 +157,7 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         if (!byL1 && !byMode) continue;
         char grEnable[kText];
         char grName[kText];
-        readValue(pxVendorList, SL_OBJ_LANGROUP, i, SL_LANGRP_ENABLE, grEnable);
+        sl_objValue(g, SL_LANGRP_ENABLE, grEnable, sizeof grEnable);
         sl_getObjName(pxVendorList, SL_OBJ_LANGROUP, i, grName);
         SL_DBG("LAN Object:%s Enable:%s\n", grName, grEnable);
         if (!isTrue(grEnable)) {
@@ -178,18 +180,19 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         SL_ERR("Invalid value of WAN Group Count [%d]\n", count);
         return -1;
     }
-    const int wanGroups = (int)sl_objCount(pxVendorList, SL_OBJ_WANGROUP);
-    for (int i = 1; i <= count && i <= wanGroups; i++) {
+    i = 1;
+    for (ObjList* g = sl_nextObjOf(pxVendorList, SL_OBJ_WANGROUP, nullptr); g != nullptr && i <= count;
+         g = sl_nextObjOf(pxVendorList, SL_OBJ_WANGROUP, g), i++) {
         char grL1[kText], grMode[kText];
-        readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_L1OBJ, grL1);
-        readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_MODE, grMode);
+        sl_objValue(g, SL_WANGRP_L1OBJ, grL1, sizeof grL1);
+        sl_objValue(g, SL_WANGRP_MODE, grMode, sizeof grMode);
         SL_DBG("psBrPortL1MappingObject:|%s| sWANGrLowerLayer:|%s| psBridgePortName:|%s| Target ConnType:|%s| "
                "Cur ConnType:|%s|\n",
                lower, grL1, psPortName, connType, grMode);
         if (sl_pathEquals(grL1, lower) != 1 || strcmp(grMode, connType) != 0) continue;
         char grEnable[kText];
         char grName[kText];
-        readValue(pxVendorList, SL_OBJ_WANGROUP, i, SL_WANGRP_ENABLE, grEnable);
+        sl_objValue(g, SL_WANGRP_ENABLE, grEnable, sizeof grEnable);
         sl_getObjName(pxVendorList, SL_OBJ_WANGROUP, i, grName);
         SL_DBG("WAN Object:%s Enable:%s\n", grName, grEnable);
         if (!isTrue(grEnable)) {

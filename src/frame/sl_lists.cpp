@@ -50,11 +50,10 @@ UciConfigList* VARN_CREATE_CONFIG(void)
 
 int VARN_GET_VALUE(ObjList* pxList, uint16_t unObjId, uint32_t unInstance, uint16_t unParamId, char* psOut)
 {
-    // The objects of that id are walked first, so that the value copied ends inside its field.
-    sl_forEachObj(pxList, [&](ObjList* o) {
-        if (o->unObjId == unObjId) sl_forEachParam(&o->xParamAnchor, [](ParamList*) { return true; });
-        return true;
-    });
+    // The object read (instance 0 is the first, as varn_getValue counts) is ended within its fields
+    // first, so that the value copied ends inside its field. Only that one: bounding every object
+    // of the id made each read walk the whole list, and a loop of reads over a table quadratic.
+    sl_boundObj(sl_findObjByInstance(pxList, unObjId, unInstance == 0 ? 1 : unInstance));
     return varn_getValue(pxList, unObjId, unInstance, unParamId, psOut);
 }
 

@@ -43,6 +43,8 @@ void sl_boundParams(ParamList* pxHead);
 #ifdef __cplusplus
 }
 
+#include <string.h>
+
 inline void sl_boundParamNode(ParamList* p)
 {
     p->sParamName[sizeof p->sParamName - 1] = '\0';
@@ -165,6 +167,31 @@ inline const char* sl_findParamValue(ObjList* obj, uint16_t id)
 {
     ParamList* p = sl_findParamById(obj, id);
     return p != nullptr ? p->sParamValue : nullptr;
+}
+
+/* The next object of an id after pxAfter (the first one when pxAfter is NULL), in list order; NULL
+ * at the end. A walk over a table with it reaches each object once, where reading instance 1, 2, ...
+ * by number walks the list again for each. */
+inline ObjList* sl_nextObjOf(ObjList* list, uint16_t objId, ObjList* pxAfter)
+{
+    if (list == nullptr || list->xLink.pxNext == nullptr) return nullptr;
+    VarnLink* l = pxAfter != nullptr ? pxAfter->xLink.pxNext : list->xLink.pxNext;
+    for (; l != &list->xLink; l = l->pxNext) {
+        ObjList* o = VARN_OBJ_OF(l);
+        sl_boundObjName(o);
+        if (o->unObjId == objId) return o;
+    }
+    return nullptr;
+}
+
+/* What VARN_GET_VALUE reads from this object: the value of its first parameter of the id, in a
+ * zeroed out of outSize bytes; out stays "" when there is no such parameter or no object. */
+inline void sl_objValue(ObjList* obj, uint16_t id, char* out, size_t outSize)
+{
+    if (out == nullptr || outSize == 0) return;
+    memset(out, 0, outSize);
+    const char* v = sl_findParamValue(obj, id);
+    if (v != nullptr) memcpy(out, v, strnlen(v, outSize - 1));
 }
 
 /* The n-th (from 1, list order) object of an id; NULL when there is none or n is 0. */

@@ -30,6 +30,20 @@ void readValue(ObjList* list, uint16_t objId, uint32_t inst, uint16_t paramId, c
     VARN_GET_VALUE(list, objId, inst, paramId, out);
 }
 
+// The instance (from 1, among the first count) of the first object of the id whose name parameter
+// is name; 0 when none is. One walk along the list, not a lookup of each instance by its number.
+uint32_t instanceNamed(ObjList* list, uint16_t objId, uint16_t nameId, int count, const char* name)
+{
+    uint32_t i = 1;
+    for (ObjList* o = sl_nextObjOf(list, objId, nullptr); o != nullptr && (int)i <= count;
+         o = sl_nextObjOf(list, objId, o), i++) {
+        char value[kText];
+        sl_objValue(o, nameId, value, sizeof value);
+        if (strcmp(value, name) == 0) return i;
+    }
+    return 0;
+}
+
 ObjList* readWhole(const char* path)
 {
     ObjList* list = VARN_CREATE_OBJ();
@@ -209,12 +223,7 @@ int32_t sl_initIpConfig(SlData* pxSldata, const char* psIfname, const char* psUC
         SL_ERR("Invalid value of IP InterfaceNumberOfEntries [%d]", count);
         return -1;
     }
-    uint32_t n = 0;
-    const int present = (int)sl_objCount(list.p, SL_OBJ_IP_IFACE);
-    for (int i = 1; i <= count && i <= present && n == 0; i++) {
-        readValue(list.p, SL_OBJ_IP_IFACE, (uint32_t)i, SL_IPIF_NAME, value);
-        if (strcmp(value, psIfname) == 0) n = (uint32_t)i;
-    }
+    const uint32_t n = instanceNamed(list.p, SL_OBJ_IP_IFACE, SL_IPIF_NAME, count, psIfname);
     if (n == 0) return 0;
 
     if (pbFound != nullptr) *pbFound = 1;
@@ -276,12 +285,7 @@ int32_t sl_initPPPConfig(SlData* pxSldata, const char* psIfname, const char* psU
         SL_ERR("Improper value of PPP InterfaceNumberOfEntries [%d]", count);
         return -1;
     }
-    uint32_t n = 0;
-    const int present = (int)sl_objCount(list.p, SL_OBJ_PPP_IFACE);
-    for (int i = 1; i <= count && i <= present && n == 0; i++) {
-        readValue(list.p, SL_OBJ_PPP_IFACE, (uint32_t)i, SL_PPPIF_NAME, value);
-        if (strcmp(value, psIfname) == 0) n = (uint32_t)i;
-    }
+    const uint32_t n = instanceNamed(list.p, SL_OBJ_PPP_IFACE, SL_PPPIF_NAME, count, psIfname);
     if (n == 0) return 0;
     if (pbFound != nullptr) *pbFound = 1;
 

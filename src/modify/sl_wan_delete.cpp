@@ -64,6 +64,8 @@ struct WanDel {
     char base[kText] = {0};
     uint8_t clone = 0;
     char mac[32] = {0};
+    // The hardware inventory, read once for the connection lookup and the notification.
+    SlObjListGuard vendor{nullptr};
     char section[kText] = {0};
     char sectionV6[kText] = {0};
     char entry[kText] = {0};
@@ -138,7 +140,7 @@ int readBridge(WanDel& w)
     w.primaryBridge = strcmp(w.bridgeName, "br-lan") == 0;
 
     char ifnames[kText] = {0};
-    if (sl_getLANIfaceName(nullptr, nullptr, w.bridgeName, ifnames) == -2) return -1;
+    if (sl_getLANIfaceName(nullptr, w.vendor.p, w.bridgeName, ifnames) == -2) return -1;
     if (sl_updateLANIfaceName(ifnames, w.ifname, 2, sizeof w.newIfnames, w.newIfnames) != 0) return -1;
     memcpy(w.newMembers, w.newIfnames, sizeof w.newMembers);
     sl_replaceCharInStr(w.newMembers, ' ', ',');
@@ -203,7 +205,9 @@ int prepare(WanDel& w)
     valueOf(conn.p, SL_OBJ_IPV4ADDR, 1, SL_IPV4_MASK, w.mask);
     valueOf(conn.p, SL_OBJ_IPV6ADDR, 1, SL_IPV6_PREFIX, w.prefix);
 
-    rc = sl_getConnInfoFromDBConfig(w.lower, 2, nullptr, w.l1, &w.linkEn, &w.vlan, &w.vlanId, w.vlanType, &w.macvlan,
+    // Should the read fail, each step reads its own.
+    w.vendor.p = sl_readWorkList(kFn, "Device.X_KOMBEX_COM_NwHardware.", false);
+    rc = sl_getConnInfoFromDBConfig(w.lower, 2, w.vendor.p, w.l1, &w.linkEn, &w.vlan, &w.vlanId, w.vlanType, &w.macvlan,
                                     w.base, &w.clone, w.mac);
     if (rc != 0) {
         SL_LOG_AS(SL_LOG_ERROR, kFn, "sl_getConnInfoFromDBConfig() returned failure, skipping deletion of %s",
@@ -288,7 +292,7 @@ void followLED(WanDel& w)
 void autoWanStatus(WanDel& w)
 {
     char mode[kText] = {0};
-    sl_getConnectionType(w.l1, nullptr, mode);
+    sl_getConnectionType(w.l1, w.vendor.p, mode);
     SlParamListGuard list(VARN_CREATE_PARAM());
     if (list.p == nullptr) {
         SL_LOG_AS(SL_LOG_ERROR, kFn, "VARN_CREATE_PARAM() Failed");
@@ -376,7 +380,7 @@ extern "C" int sl_WANDel(SlData* pxSldata, uint32_t bAutoWANDel)
                                 bDefault, w.vlanId);
     // Only the default WAN's removal concerns the Internet LED.
     if (w.isDefault) followLED(w);
-    sl_sendConnModNotification(pxSldata, nullptr, w.section, nullptr, w.ifname, w.l1, w.ipObj, w.addrType, bDefault,
+    sl_sendConnModNotification(pxSldata, w.vendor.p, w.section, nullptr, w.ifname, w.l1, w.ipObj, w.addrType, bDefault,
                                w.ipv6 ? 1 : 0, 0, SL_NOTIFY_OP_DEL, 1);
     if (!w.autoWAN && strstr(w.ifname, "awn") != nullptr) autoWanStatus(w);
     // A MACVLAN device is named after the section: without one there is no name to remove.

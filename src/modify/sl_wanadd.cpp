@@ -660,6 +660,13 @@ int sl_WANAdd(SlData* pxSldata, ObjList* pxVendorList, uint32_t unFlags, int32_t
     WanAdd w;
     w.sd = pxSldata;
     w.vendor = pxVendorList;
+    // Without the caller's, one read of the hardware inventory serves every step of the add: the
+    // database does not change while a request is handled. Should it fail, each step reads its own.
+    SlObjListGuard ownVendor(nullptr);
+    if (w.vendor == nullptr) {
+        ownVendor.p = sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware.", false);
+        w.vendor = ownVendor.p;
+    }
     w.flags = unFlags;
     if (SL_COPY(w.mapping, sizeof w.mapping, psMappingObjName != nullptr ? psMappingObjName : "") != 0) return -1;
     SL_DBG("sMappingObjName:%s unFlags:0x%x nWANIndex:%d", w.mapping, unFlags, nWANIndex);

@@ -176,13 +176,15 @@ int32_t sl_createMissingVendorObjs(SlData* pxSldata, ObjList* pxDbList, ConnGrpI
     if (wanCount > kCountMax || ipCount < 1 || ipCount > kCountMax) return 0;
 
     int32_t result = 0;
-    for (long i = 1; i <= ipCount; i++) {
-        const uint32_t inst = (uint32_t)i;
-        readValue(ip.p, SL_OBJ_IP_IFACE, inst, SL_IPIF_UPSTREAM, value);
+    // Each interface reached once along the list, not looked up by its number.
+    uint32_t inst = 1;
+    for (ObjList* ipIf = sl_nextObjOf(ip.p, SL_OBJ_IP_IFACE, nullptr); ipIf != nullptr && inst <= (uint32_t)ipCount;
+         ipIf = sl_nextObjOf(ip.p, SL_OBJ_IP_IFACE, ipIf), inst++) {
+        sl_objValue(ipIf, SL_IPIF_UPSTREAM, value, sizeof value);
         if (strcmp(value, "true") != 0) continue;
         char lower[kText], l1[kText], name[kText];
-        readValue(ip.p, SL_OBJ_IP_IFACE, inst, SL_IPIF_LOWERLAYERS, lower);
-        readValue(ip.p, SL_OBJ_IP_IFACE, inst, SL_IPIF_NAME, name);
+        sl_objValue(ipIf, SL_IPIF_LOWERLAYERS, lower, sizeof lower);
+        sl_objValue(ipIf, SL_IPIF_NAME, name, sizeof name);
         memset(l1, 0, sizeof l1);
         sl_getL1Object(lower, l1);
         uint8_t linkEnabled = 0, vlan = 0, macvlan = 0;

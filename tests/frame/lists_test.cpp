@@ -188,6 +188,46 @@ TEST_F(Lists, CopiesCarryEveryField)
     EXPECT_STREQ(VARN_PARAM_OF(pb.p->xLink.pxNext)->sParamValue, "1");
 }
 
+// The object a read takes is the one ended within its fields, whichever instance it is; a walk
+// along the objects of an id and a read from the object it holds give the same values.
+TEST_F(Lists, EachInstanceReadWithinItsField)
+{
+    SlObjListGuard g(VARN_CREATE_OBJ());
+    const char fill[] = {'a', 'b', 'c'};
+    ParamList* values[3];
+    for (int i = 0; i < 3; i++) {
+        varn_addObjList(g.p, "Device.Ethernet.Link.1.", 0, 12, VARN_OBJ_MODIFY, 0);
+        ObjList* o = varn_addObjList(g.p, "Device.IP.Interface.1.", 0, 11, VARN_OBJ_MODIFY, 0);
+        values[i] = varn_addParamList(o, "Name", 18, "", 0);
+    }
+    const struct {
+        uint32_t instance;
+        int index;  // of the object read
+    } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < 3; i++) memset(values[i]->sParamValue, fill[i], sizeof values[i]->sParamValue);
+        char out[129];
+        memset(out, 'x', sizeof out);
+        EXPECT_EQ(VARN_GET_VALUE(g.p, 11, c.instance, 18, out), 0) << c.instance;
+        EXPECT_EQ(std::string(out, strnlen(out, sizeof out)), std::string(127, fill[c.index])) << c.instance;
+        EXPECT_EQ(values[c.index]->sParamValue[127], '\0') << "instance " << c.instance << " ended in its field";
+    }
+    for (int i = 0; i < 3; i++) memset(values[i]->sParamValue, fill[i], sizeof values[i]->sParamValue);
+    std::string walked;
+    for (ObjList* o = sl_nextObjOf(g.p, 11, nullptr); o != nullptr; o = sl_nextObjOf(g.p, 11, o)) {
+        char out[129];
+        memset(out, 'x', sizeof out);
+        sl_objValue(o, 18, out, sizeof out);
+        EXPECT_EQ(strnlen(out, sizeof out), 127u);
+        walked += out[0];
+    }
+    EXPECT_EQ(walked, "abc");
+    char none[8] = "keep";
+    sl_objValue(sl_nextObjOf(g.p, 12, nullptr), 18, none, sizeof none);
+    EXPECT_STREQ(none, "") << "no such parameter";
+    EXPECT_EQ(sl_nextObjOf(g.p, 99, nullptr), nullptr);
+}
+
 // A host may hand a name or value that fills its field without a terminator: every read of it
 // ends within the field (the value is its first 127 characters), never in the bytes behind it.
 TEST_F(Lists, FieldsWithoutTerminatorAreReadWithinThem)

@@ -1,5 +1,6 @@
 // Web WAN adds through sl_network_handler: the network file (golden), the notifications in order,
 // the commands, the interim calls and the reply, applied to the host's database as the daemon does.
+#include <algorithm>
 #include <ostream>
 
 #include "dolv.h"
@@ -50,6 +51,9 @@ struct AddCase {
     std::vector<std::string> services;  // as Gateway::services() sees them
     // Reply values: object name, parameter, value ("<absent>" when it must not be there).
     std::vector<std::vector<std::string>> reply;
+    // Reads of the hardware inventory: one for the add, one more where a step takes no list (the
+    // old default's section lookup, the VLAN event's mode lookup).
+    long inventoryReads = 1;
 };
 
 void PrintTo(const AddCase& c, std::ostream* os) { *os << c.name; }
@@ -158,7 +162,8 @@ const std::vector<AddCase>& addCases()
           {"Device.IP.Interface.4.", "Name", "eth1.100"},
           {"Device.IP.Interface.3.", "X_KOMBEX_COM_DefaultGateway", "false"},
           {"Device.IP.Interface.4.IPv4Address", "X_KOMBEX_COM_Description", "ETH WAN, Proto: DHCP, VLAN: 100"},
-          {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "ConnInterfaceName", "eth1.100"}}},
+          {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "ConnInterfaceName", "eth1.100"}},
+         2},
         {"static_with_dns", nullptr, staticWan(), {55, 89, 91}, {},
          "eth1", {"dns_modify", "ripd_modify 0"},
          {{"Device.IP.Interface.3.IPv4Address.1.", "AddressingType", "Static"},
@@ -185,7 +190,8 @@ const std::vector<AddCase>& addCases()
           {"Device.IP.Interface.4.IPv4Address.1.", "IPAddress", "0.0.0.0"},
           {"Device.IP.Interface.5.", "X_KOMBEX_COM_DefaultGateway", "false"},
           {"Device.IP.Interface.5.IPv4Address", "AddressingType", "X_KOMBEX_COM_Bridged"},
-          {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "Bridged"}}},
+          {"Device.X_KOMBEX_COM_NwHardware.WANConnection.", "AddressType", "Bridged"}},
+         2},
         // No interface of its own: the ATM link carries the PPP session.
         {"pppoa", pppoaSetup, pppoaWan(), {55, 89}, {}, "pppoa-wan3", {"ripd_modify 0"},
          {{"Device.Ethernet.Link.2.", "Name", "pppoa-wan3"},
@@ -210,8 +216,13 @@ TEST_P(WanAddCases, WritesAnnouncesAndAnswers)
     const AddCase& c = GetParam();
     if (c.setup != nullptr) c.setup(*this);
     if (HasFatalFailure()) return;
+    const size_t readsBefore = host.dbReads.size();
     Outcome out = request(SL_OP_MODIFY, c.objects);
     ASSERT_EQ(out.result, 0);
+    // The hardware inventory is read once for the whole add, not once by each step that needs it.
+    EXPECT_EQ(std::count(host.dbReads.begin() + static_cast<long>(readsBefore), host.dbReads.end(),
+                         "Device.X_KOMBEX_COM_NwHardware. 4"),
+              c.inventoryReads);
     expectGolden(std::string(c.name) + ".network", network());
     EXPECT_EQ(notifyIds(), c.notifications);
     EXPECT_EQ(commands(), c.commands);

@@ -1,6 +1,7 @@
 // The WAN connection delete through sl_network_handler: sections and interfaces removed, the
 // default WAN handed on, the notifications in order with the DNS relay and the LED between them,
 // and the reply applied to the host's database as the daemon does.
+#include <algorithm>
 #include <ostream>
 
 #include "mirel.h"
@@ -40,6 +41,9 @@ struct DelCase {
     std::vector<std::string> timeline;
     std::vector<std::string> notes;
     std::vector<std::string> reply;
+    // Reads of the hardware inventory: one for the delete, one each by the section lookups and the
+    // down notification, and by the VLAN event of a bridged connection; these take no list.
+    long inventoryReads = 3;
 };
 void PrintTo(const DelCase& c, std::ostream* os) { *os << c.name; }
 
@@ -65,7 +69,8 @@ const std::vector<DelCase>& delCases()
          {"Device.IP.Interface.3. 2", "Device.Ethernet.Link.2. 2",
           "Device.Routing.RIP.InterfaceSetting.2. 4 Interface=eth1_wan4", "Device.Routing.Router.1.IPv4Forwarding.1. 2",
           "Device.IP.Interface.4. 4 X_KOMBEX_COM_DefaultGateway=true",
-          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
+          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
+         4},
         // Not the default: no default-WAN change, the LED untouched, no AutoWAN status.
         {"wandel_not_default", [](WanDel& f) { f.twoWans(); },
          dels({"Device.IP.Interface.4.", "Device.Ethernet.Link.3."}),
@@ -103,7 +108,8 @@ const std::vector<DelCase>& delCases()
          {"Device.IP.Interface.5. 2", "Device.Ethernet.Link.2. 2", "Device.Bridging.Bridge.2.Port.2. 2",
           "Device.Bridging.Bridge.2. 4 X_KOMBEX_COM_BridgeMembers=eth0_2 X_KOMBEX_COM_BridgeType=LANBridge",
           "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=192.168.2.1 SubnetMask=255.255.255.0",
-          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
+          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
+         4},
         // Its only member gone, the bridge is empty and, a LAN bridge again, takes the next free subnet.
         {"wandel_bridged_only_member", [](WanDel& f) { f.bridgedWan(false, "0.0.0.0"); },
          dels({"Device.IP.Interface.5.", "Device.Ethernet.Link.2.", "Device.Bridging.Bridge.2.Port.2."}),
@@ -116,7 +122,8 @@ const std::vector<DelCase>& delCases()
          {"Device.IP.Interface.5. 2", "Device.Ethernet.Link.2. 2", "Device.Bridging.Bridge.2.Port.2. 2",
           "Device.Bridging.Bridge.2. 4 X_KOMBEX_COM_BridgeMembers= X_KOMBEX_COM_BridgeType=LANBridge",
           "Device.IP.Interface.4.IPv4Address.1. 4 IPAddress=192.168.2.1 SubnetMask=255.255.255.0",
-          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"}},
+          "Device.X_KOMBEX_COM_NwHardware.WANConnection.1. 2"},
+         4},
         // A static IPv6 connection: its companion section and its address on the LAN go too.
         {"wandel_static_ipv6",
          [](WanDel& f) {
@@ -167,8 +174,12 @@ TEST_P(DelCases, RemovesAnnouncesAndAnswers)
     c.setup(*this);
     if (HasFatalFailure()) return;
     timeline();
+    const size_t readsBefore = host.dbReads.size();
     Outcome out = request(SL_OP_MODIFY, c.objects);
     ASSERT_EQ(out.result, 0);
+    EXPECT_EQ(std::count(host.dbReads.begin() + static_cast<long>(readsBefore), host.dbReads.end(),
+                         "Device.X_KOMBEX_COM_NwHardware. 4"),
+              c.inventoryReads);
     expectGolden(std::string(c.name) + ".network", network());
     EXPECT_EQ(timeline(), c.timeline);
     EXPECT_EQ(notes(), c.notes);

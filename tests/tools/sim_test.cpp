@@ -3,7 +3,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -51,6 +53,7 @@ TEST(Simulator, CountsEachStepsHostCalls)
         SCOPED_TRACE(st["step"].dump());
         EXPECT_EQ(count(st, "1"), st["notifications"].size());
         EXPECT_EQ(count(st, "16"), st["uciCommits"].size());
+        EXPECT_EQ(count(st, "5"), st["dbReads"].size());
         size_t uci = 0;
         for (const char* slot : {"11", "12", "13", "14", "16", "17"}) uci += count(st, slot);
         EXPECT_EQ(uci, st["uciTrace"].size());
@@ -60,6 +63,43 @@ TEST(Simulator, CountsEachStepsHostCalls)
 
     const std::string text = run(std::string(QV_SIM_PATH) + " " + QV_SOURCE_DIR + "/examples/gateway.json", status);
     EXPECT_NE(text.find("== step 1: INIT (ops 0x4) result 0\n  host calls: slot "), std::string::npos) << text;
+}
+
+// The state a run leaves starts another run where the first one stopped: the connection the web
+// add made is in its database and network file, and no secret is in it.
+TEST(Simulator, StateStartsTheNextRun)
+{
+    char dir[] = "/tmp/qv-state-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string state = std::string(dir) + "/state.json", next = std::string(dir) + "/next.json";
+    int status = -1;
+    std::string out = run(std::string(QV_SIM_PATH) + " --json --state " + state + " " + QV_SOURCE_DIR +
+                              "/examples/gateway.json",
+                          status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(nlohmann::json::parse(out).count("state"), 0u) << "the state goes to its file only";
+    std::ifstream in(state);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("not-shown"), std::string::npos) << "a password in the state";
+    nlohmann::json s = nlohmann::json::parse(text.str());
+    bool pppoe = false;
+    for (const auto& o : s["database"])
+        if (o["path"] == "Device.X_KOMBEX_COM_NwHardware.WANConnection.2.")
+            pppoe = o["params"].value("AddressType", "") == "PPPoE";
+    EXPECT_TRUE(pppoe) << s["database"].dump(1);
+
+    s["steps"] = nlohmann::json::parse(R"([{"op":"INIT"}])");
+    std::ofstream(next) << s.dump();
+    out = run(std::string(QV_SIM_PATH) + " --json " + next, status);
+    EXPECT_EQ(status, 0) << out;
+    const nlohmann::json t = nlohmann::json::parse(out);
+    EXPECT_EQ(t["steps"][0]["result"], 0) << out;
+    EXPECT_NE(t["files"]["etc/config/network"].get<std::string>().find("option proto 'pppoe'"), std::string::npos)
+        << t["files"].dump(1);
+    unlink(state.c_str());
+    unlink(next.c_str());
+    rmdir(dir);
 }
 
 TEST(Simulator, ScenarioErrorsAreReported)

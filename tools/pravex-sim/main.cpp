@@ -14,11 +14,13 @@ namespace {
 int usage()
 {
     fprintf(stderr,
-            "usage: pravex-sim SCENARIO.json [--root DIR] [--json] [--lib PATH]\n"
+            "usage: pravex-sim SCENARIO.json [--root DIR] [--json] [--lib PATH] [--state FILE]\n"
             "  --root DIR  lay the scenario's files under DIR (default: a new temporary folder)\n"
             "  --json      print the transcript as one JSON document\n"
             "  --lib PATH  the library to load (default: the one built beside this tool,\n"
-            "              or $PRAVEX_LIBRARY)\n");
+            "              or $PRAVEX_LIBRARY)\n"
+            "  --state FILE  write the files and the database as the run left them, as a\n"
+            "              scenario's \"files\" and \"database\" (secrets left out)\n");
     return 2;
 }
 
@@ -26,7 +28,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    std::string scenarioPath, root, lib;
+    std::string scenarioPath, root, lib, statePath;
     bool asJson = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -34,6 +36,8 @@ int main(int argc, char** argv)
             asJson = true;
         } else if (a == "--root" && i + 1 < argc) {
             root = argv[++i];
+        } else if (a == "--state" && i + 1 < argc) {
+            statePath = argv[++i];
         } else if (a == "--lib" && i + 1 < argc) {
             lib = argv[++i];
         } else if (a == "-h" || a == "--help") {
@@ -66,12 +70,22 @@ int main(int argc, char** argv)
     pravex::ScenarioOptions opts;
     opts.library = lib;
     opts.root = root;
+    opts.withState = !statePath.empty();
     nlohmann::json t;
     try {
         t = pravex::runScenario(scenario, opts);
     } catch (const std::exception& e) {
         fprintf(stderr, "pravex-sim: scenario %s: %s\n", scenarioPath.c_str(), e.what());
         return 1;
+    }
+    if (t.contains("state")) {
+        std::ofstream state(statePath);
+        state << t["state"].dump(1) << "\n";
+        t.erase("state");
+        if (!state) {
+            fprintf(stderr, "pravex-sim: cannot write %s\n", statePath.c_str());
+            return 1;
+        }
     }
     if (asJson)
         std::cout << t.dump(2) << "\n";
