@@ -46,7 +46,8 @@ if command -v clang++ >/dev/null; then
   mkdir -p "$fz/request_corpus"
   "$fz/request_fuzz" --seeds "$fz/request_seeds"
   "$fz/request_fuzz" -max_total_time=30 -max_len=4096 -seed=1 -timeout=10 \
-    "$fz/request_corpus" "$fz/request_seeds" "$here/tests/frame/request_seeds" 2>&1 | grep -v "NEW_FUNC" | tail -n 3
+    "$fz/request_corpus" "$fz/request_seeds" "$here/tests/frame/request_seeds" 2>&1 |
+    grep -E "^Done|request_fuzz:|ERROR|SUMMARY|Test unit written"
 fi
 
 if [ -x "$here/scripts/cross-test.sh" ] && [ "${QV_SKIP_CROSS:-0}" != 1 ]; then
