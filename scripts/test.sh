@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole test suite: native build, a build against a system libuci, AddressSanitizer/
-# UndefinedBehaviorSanitizer build, the reader fuzz target (when clang is there) and the 32-bit
+# UndefinedBehaviorSanitizer build, the reader and request fuzz targets (when clang is there) and the 32-bit
 # gateway targets.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,10 +40,18 @@ if command -v clang++ >/dev/null; then
   echo "=== fuzz (clang, libFuzzer)"
   cmake -S "$here" -B "$here/build-fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DQV_FUZZ=ON -DQV_TESTS=ON >/dev/null
-  cmake --build "$here/build-fuzz" -j"$jobs" --target uci_fuzz_reader >/dev/null
+  cmake --build "$here/build-fuzz" -j"$jobs" --target uci_fuzz_reader request_fuzz >/dev/null
   mkdir -p "$here/build-fuzz/corpus"
   "$here/build-fuzz/tests/uci/uci_fuzz_reader" -max_total_time=10 -runs=2000000 -max_len=4096 -seed=1 \
     "$here/build-fuzz/corpus" "$here/tests/uci/fuzz_seeds" 2>&1 | tail -n 3
+  # Requests through the library over a brought-up gateway, seeded from the project's scenarios.
+  fz=$here/build-fuzz/tests/frame
+  rm -rf "$fz/request_seeds"
+  mkdir -p "$fz/request_corpus"
+  "$fz/request_fuzz" --seeds "$fz/request_seeds"
+  "$fz/request_fuzz" -max_total_time=30 -max_len=4096 -seed=1 -timeout=10 \
+    "$fz/request_corpus" "$fz/request_seeds" "$here/tests/frame/request_seeds" 2>&1 |
+    grep -E "^Done|request_fuzz:|ERROR|SUMMARY|Test unit written"
 fi
 
 if [ -x "$here/scripts/cross-test.sh" ] && [ "${QV_SKIP_CROSS:-0}" != 1 ]; then

@@ -271,4 +271,12 @@ int sl_checkSectionName(const char* psFunc, const char* psName)
     return 0;
 }
 
+int sl_isValidUciValue(const char* psValue)
+{
+    if (psValue == nullptr) return 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(psValue); *c != '\0'; c++)
+        if ((*c < 0x20 && *c != '\t') || *c == 0x7f) return 0;
+    return 1;
+}
+
 }  // extern "C"

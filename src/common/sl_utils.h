@@ -73,6 +73,9 @@ int sl_isValidSectionName(const char* psName);
  * name [%s]" (NULL shown as ""). */
 int sl_checkIfName(const char* psFunc, const char* psName);
 int sl_checkSectionName(const char* psFunc, const char* psName);
+/* 1 when a value from outside may become a UCI value: no control character but tab (NULL gives
+ * 0). UCI refuses the others, and a section rewritten without them loses what it held. */
+int sl_isValidUciValue(const char* psValue);
 
 #ifdef __cplusplus
 }

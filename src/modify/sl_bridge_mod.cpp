@@ -201,9 +201,10 @@ int sl_BridgeMod(SlData* pxSldata)
     sl_dbReadObject(stored.p, b.bridgeObj);
     VARN_GET_VALUE(stored.p, SL_OBJ_BRIDGE, 1, SL_BRIDGE_NAME, b.name);
     VARN_GET_VALUE(stored.p, SL_OBJ_BRIDGE, 1, SL_BRIDGE_MEMBERS, b.oldMembers);
-    // The section is written and reaches a command line: only one that UCI can name is used.
-    b.sectionFound = sl_getUCISection(b.name, 0, b.section, b.entry) == 0 && b.section[0] != '\0' &&
-                     sl_checkSectionName(kFn, b.section);
+    // The section is written and reaches a command line: one that UCI cannot name refuses the
+    // request before anything is written, run or announced.
+    b.sectionFound = sl_getUCISection(b.name, 0, b.section, b.entry) == 0 && b.section[0] != '\0';
+    if (b.sectionFound && !sl_checkSectionName(kFn, b.section)) return -1;
     VARN_GET_VALUE(list, SL_OBJ_BRIDGE, b.n, SL_BRIDGE_MEMBERS, b.members);
     b.primary = strcmp(b.name, kPrimaryBridge) == 0;
 

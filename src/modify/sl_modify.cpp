@@ -22,6 +22,7 @@
 #include "sl_proto.h"
 #include "sl_routes.h"
 #include "sl_tocall.h"
+#include "sl_utils.h"
 #include "sl_wan_modify.h"
 #include "sl_wanadd.h"
 
@@ -387,6 +388,28 @@ int sl_wanModify(SlData* pxSldata)
     SL_DBG("Modification request from:0x%x [TR69:0x%x WEB:0x%x PRAVEX:0x%x]", pxSldata->unCaller, SL_CALLER_TR069,
            SL_CALLER_WEB, SL_CALLER_PRAVEX);
     if (pxSldata->pxObjList == nullptr) return 0;
+    // Request values become UCI values, which refuse control characters: one of them would be
+    // dropped from a section already rewritten, so the request is refused before anything is.
+    ObjList* badObj = nullptr;
+    ParamList* badParam = nullptr;
+    sl_forEachObj(pxSldata->pxObjList, [&](ObjList* o) {
+        sl_forEachParam(&o->xParamAnchor, [&](ParamList* p) {
+            if (sl_isValidUciValue(p->sParamValue)) return true;
+            badParam = p;
+            return false;
+        });
+        badObj = o;
+        return badParam == nullptr;
+    });
+    if (badParam != nullptr) {
+        SL_LOG_AS(SL_LOG_ERROR, "sl_wanModify", "Invalid value of %s%s", badObj->sObjName, badParam->sParamName);
+        SlErrInfo err;
+        memset(&err, 0, sizeof err);
+        err.nErrCode = SL_ERR_INVALID_VALUE;
+        SL_COPY_AS("sl_wanModify", err.sErrParam, sizeof err.sErrParam, badParam->sParamName);
+        SL_COPY_AS("sl_wanModify", err.sErrMsg, sizeof err.sErrMsg, "Invalid value");
+        return sl_WANPrepareErrorObj(pxSldata, badObj->sObjName, &err);
+    }
     if (pxSldata->unCaller & SL_CALLER_TR069) return tr069Path(pxSldata);
     return directPath(pxSldata);
 }

@@ -9,6 +9,7 @@
 #include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_naming.h"
+#include "sl_utils.h"
 #include "sl_wancreate.h"
 #include "sl_wanremove.h"
 
@@ -65,6 +66,13 @@ int32_t sl_getAutoWANConnInfo(ParamList* pxParams, AutoWANConnCfg* pxConnCfg, ui
         for (const Field& f : kFields) {
             if (strcmp(name, f.name) != 0) continue;
             if (v[0] == '\0') return true;
+            // Each becomes a UCI value, which refuses control characters: the connection would be
+            // written without it.
+            if (!sl_isValidUciValue(v)) {
+                SL_LOG_AS(SL_LOG_ERROR, fn, "Invalid value of %s in AutoWAN Notification\n", name);
+                ok = false;
+                return false;
+            }
             char* out = fieldAt(pxConnCfg, f.offset);
             ok = (f.secret ? SL_COPY_SECRET_AS(fn, out, SL_CONNCFG_TEXT, v)
                            : SL_COPY_AS(fn, out, SL_CONNCFG_TEXT, v)) == 0;

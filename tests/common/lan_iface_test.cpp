@@ -311,6 +311,9 @@ TEST_F(LanIface, RaisesTheBridgeOnceWhenItsMacDiffers)
     bridge(3, "br-a;b", {{"br-lan3", "", ""}, {"eth0_1", "Device.Ethernet.Interface.1.", ""}});
     // Without the "br-" prefix there is no network name to cut out of it ("ifup _2").
     bridge(4, "lan_2", {{"br-lan4", "", ""}, {"eth0_1", "Device.Ethernet.Interface.1.", ""}});
+    const char* const hostile[] = {"br-$(reboot)", "br-`id`", "br-..", "br-\xc3\xa9\xff", "br-a'b"};
+    int n = 5;
+    for (const char* name : hostile) bridge(n++, name, {{"br-lan9", "", ""}, {"eth0_1", "Device.Ethernet.Interface.1.", ""}});
     bool skipped = false;
     std::string msg = inNamespace(
         [&]() -> std::string {
@@ -350,16 +353,21 @@ TEST_F(LanIface, RaisesTheBridgeOnceWhenItsMacDiffers)
             rc = getLAN(nullptr, nullptr, "br-lan", out);
             if (rc != -1 || ifupCount() != 3) fail += "negative ifup status: rc " + std::to_string(rc) + "; ";
 
-            // Bridge names that give no safe network name are never run.
+            // Bridge names that give no safe network name are never run; Linux takes most of them
+            // as link names, so the bridge's MAC can be read and differ.
             if (!sh("ip link add eth0_1 type veth peer name qvp3") || !sh("ip link set eth0_1 address 02:00:00:00:00:03"))
                 return "SKIP: no veth";
-            for (const char* name : {"br-", "br-a;b", "lan_2"}) {
+            for (const char* name : {"br-", "br-a;b", "lan_2", "br-$(reboot)", "br-`id`", "br-..", "br-\xc3\xa9\xff",
+                                     "br-a'b"}) {
+                if (strncmp(name, "br-", 3) == 0 && name[3] != '\0')
+                    sh(std::string("ip link add '") + name + "' type bridge 2>/dev/null");
                 sh(std::string("ip link set '") + name + "' address 02:00:00:00:00:09");
                 out[0] = '\0';
                 rc = getLAN(nullptr, nullptr, name, out);
                 if (rc != -1 || ifupCount() != 3) fail += std::string("unsafe name ran: ") + name + "; ";
                 if (strcmp(out, "eth0_1") != 0) fail += std::string("unsafe name ifnames: ") + out + "; ";
             }
+
             return fail;
         },
         skipped);

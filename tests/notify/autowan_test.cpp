@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "defwan_fixture.h"
+#include "qvuci.h"
 
 namespace {
 
@@ -217,6 +218,42 @@ TEST_F(AutoWan, RefusedAddRemovesNothing)
 TEST_F(AutoWan, EveryAllocationFailureReleasesItsLists)
 {
     EXPECT_TRUE(everyAllocationFailure(kAutoWan, pppoe("jane@isp")));
+}
+
+// The account's values become UCI values: shell and quote characters are written quoted and read
+// back unchanged; one with a control character other than tab is refused before anything is
+// written or announced, where the connection would have been written without it.
+TEST_F(AutoWan, AccountValuesAreWrittenQuotedOrRefused)
+{
+    const std::string accepted[] = {"a;reboot", "$(reboot)", "`id`", "o'brien", "a\tb", "j\xc3\xa9\xff", "../.."};
+    for (const std::string& user : accepted) {
+        SCOPED_TRACE(user);
+        host.notifications.clear();
+        ASSERT_EQ(notify(kAutoWan, pppoe(user.c_str())).result, 0);
+        qvuci::Package pkg;
+        qvuci::Error err;
+        ASSERT_TRUE(qvuci::parse(network(), "network", pkg, err)) << err.text();
+        const qvuci::Section* awn = nullptr;
+        for (const auto& sec : pkg.sections)
+            if (sec.name.rfind("awn", 0) == 0) awn = &sec;
+        ASSERT_NE(awn, nullptr) << network();
+        ASSERT_NE(awn->option("username"), nullptr) << network();
+        EXPECT_EQ(awn->option("username")->values, std::vector<std::string>{user});
+    }
+    for (const char* user : {"jane\nx", "jane\x7f"}) {
+        const std::string before = network();
+        const size_t commits = host.uciCommits.size();
+        host.notifications.clear();
+        qvtest::Outcome out;
+        const std::string log = logOf([&] { out = notify(kAutoWan, pppoe(user)); });
+        EXPECT_EQ(out.result, -1);
+        EXPECT_FALSE(out.replaced);
+        EXPECT_TRUE(dw::logged(log, "ERROR", "sl_getAutoWANConnInfo", "Invalid value of username in AutoWAN Notification\n"))
+            << log;
+        EXPECT_EQ(network(), before);
+        EXPECT_EQ(host.uciCommits.size(), commits);
+        EXPECT_TRUE(notifyIds().empty());
+    }
 }
 
 }  // namespace

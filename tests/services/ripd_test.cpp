@@ -125,6 +125,8 @@ TEST_F(Ripd, OnlyFitInterfaceNamesReachTheFile)
     };
     const Case cases[] = {
         {"eth1\nrouter ospf", true}, {"eth 1", true}, {"abcdefghijklmnop", true}, {"..", true}, {"", false},
+        {"eth1;reboot", true}, {"$(reboot)", true}, {"`id`", true}, {"../..", true}, {"eth\t1", true},
+        {"eth\xc3\xa9", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

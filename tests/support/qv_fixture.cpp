@@ -9,6 +9,7 @@
 
 #include "dolv.h"
 #include "mirel.h"
+#include "scenario.h"
 #include "sl_initconn.h"
 
 namespace qvtest {
@@ -262,6 +263,64 @@ std::vector<std::string> Fixture::names(ObjList* l)
 {
     std::vector<std::string> out;
     for (VarnLink* x = l->xLink.pxNext; x != &l->xLink; x = x->pxNext) out.push_back(VARN_OBJ_OF(x)->sObjName);
+    return out;
+}
+
+void Fixture::bringUp(const std::string& scenario)
+{
+    using nlohmann::json;
+    json sc = json::parse(std::ifstream(std::string(QV_SOURCE_DIR) + "/" + scenario));
+    const std::string platform = sc.value("platform", json::object()).dump();
+    ASSERT_EQ(mirel_stub_configure(platform.c_str()), 0);
+    ASSERT_EQ(dolv_stub_configure(platform.c_str()), 0);
+    host.logProfile = sc["platform"].value("logProfile", 0u);
+    ASSERT_EQ(pravex::loadFixture(host, sc), "");
+    auto pairs = [](const json& p) {
+        Params out;
+        for (const auto& e : p) out.emplace_back(e.at(0).get<std::string>(), e.at(1).get<std::string>());
+        return out;
+    };
+    for (const auto& st : sc["steps"]) {
+        const std::string op = st.value("op", "");
+        if (op == "GET" || op == "UNINIT") break;
+        Outcome o;
+        if (op == "NOTIFY") {
+            o = notify(st["id"].get<uint32_t>(), pairs(st.value("params", json::array())));
+        } else {
+            std::vector<pravex::RequestObject> objs;
+            for (const auto& ob : st.value("objects", json::array())) {
+                const std::string oper = ob.value("oper", "MODIFY");
+                objs.push_back({ob["name"].get<std::string>(),
+                                oper == "ADD" ? VARN_OBJ_ADD : oper == "DELETE" ? VARN_OBJ_DELETE : VARN_OBJ_MODIFY,
+                                pairs(ob.value("params", json::array()))});
+            }
+            o = request(op == "INIT" ? SL_OP_INIT : SL_OP_MODIFY, objs, st.value("caller", SL_CALLER_PRAVEX));
+        }
+        ASSERT_GE(o.result, 0) << scenario << ": " << op;
+    }
+}
+
+std::string Fixture::state() const
+{
+    std::string out = "== files\n";
+    const nlohmann::json files = pravex::readTree(host.root);
+    for (auto it = files.begin(); it != files.end(); ++it)
+        if (it.key().rfind("tmp/.uci/", 0) != 0) out += "--- " + it.key() + "\n" + it.value().get<std::string>() + "\n";
+    out += "== journal\n";
+    for (size_t i = 0; i < mirel_stub_journalSize(); i++) out += std::string(mirel_stub_journal(i)) + "\n";
+    out += "== notifications\n";
+    for (const auto& n : host.notifications) {
+        out += std::to_string(n.id);
+        for (const auto& p : n.params) out += " " + p.first + "=" + p.second;
+        out += "\n";
+    }
+    out += "== database\n";
+    for (const pravex::DbObject& o : host.db) {
+        out += o.path;
+        for (const auto& p : o.params)
+            if (!p.value.empty()) out += " " + p.name + "=" + p.value;
+        out += "\n";
+    }
     return out;
 }
 

@@ -89,6 +89,14 @@ protected:
     void link(int i, const char* name, const char* lower, const Params& more = {});
     void atmLink(int i, const char* name, const char* linkType, const char* lower, const char* enable = "true");
 
+    // ---- whole gateways ----
+    // Lays out the files, database and platform settings of a scenario (a path below the source
+    // tree) and runs its steps up to its first GET, as the gateway it describes comes up.
+    void bringUp(const std::string& scenario);
+    // What a request may change besides its reply, as text to compare: every file under the root,
+    // the system journal, the notifications sent and the database.
+    std::string state() const;
+
     // ---- lists ----
     // A request-style list, freed after the test.
     ObjList* list(const std::vector<pravex::RequestObject>& objs);
