@@ -55,8 +55,10 @@ int sl_deleteNetworkSections(const char* psFunc, int nLine, std::initializer_lis
             varn_delConf(list);
             return -1;
         }
-        sl_uciDelFor(psFunc, nLine, d, "config", "network");
-        sl_uciDelFor(psFunc, nLine, d, "section", section);
+        if (sl_uciDelEntryFor(psFunc, nLine, d, "network", section, nullptr) != 0) {
+            varn_delConf(list);
+            return -1;
+        }
     }
     return sl_uciCommitFor(psFunc, nLine, "network", list);
 }

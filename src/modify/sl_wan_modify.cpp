@@ -237,11 +237,13 @@ int defaultWanChange(WanMod& w)
     if (oldName[0] != '\0' && !sl_checkIfName(kFn, oldName)) return -1;
     if (oldSection[0] != '\0' && !sl_checkSectionName(kFn, oldSection)) return -1;
 
-    if (oldSection[0] != '\0')
-        sl_setSectionMetricFor(kFn, __LINE__, oldSection, oldMetric);
-    else if (oldObj[0] != '\0')
+    // Route options the host did not take leave the move undone: nobody hears of it.
+    if (oldSection[0] != '\0') {
+        if (sl_setSectionMetricFor(kFn, __LINE__, oldSection, oldMetric) != 0) return -1;
+    } else if (oldObj[0] != '\0') {
         SL_LOG_AS(SL_LOG_ERROR, kFn, "No UCI section for the old default WAN %s; its route options stay", oldName);
-    sl_setSectionMetricFor(kFn, __LINE__, newSection, "0");
+    }
+    if (sl_setSectionMetricFor(kFn, __LINE__, newSection, "0") != 0) return -1;
     sl_sendDefWANChangeNotification(oldSection, oldName, oldObj, newSection, newName, newObj);
     ripd_modifyIf(w.sd, newName);
 

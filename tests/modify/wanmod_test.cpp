@@ -150,6 +150,21 @@ TEST_F(WanMod, NewDefaultWithoutSectionRefused)
     expectUnchanged(before);
 }
 
+// A host that does not take the route options' deletes: neither section is deleted with them, and
+// the move is refused before anyone hears of it.
+TEST_F(WanMod, RefusedRouteOptionDeleteKeepsBothSections)
+{
+    twoWans();
+    const std::string before = network();
+    refuseUciDel("option");
+    timeline();
+    Outcome out = request(SL_OP_MODIFY, {{"Device.IP.Interface.4.", MOD, {{"X_KOMBEX_COM_DefaultGateway", "true"}}}});
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(network(), before);
+    EXPECT_TRUE(notes().empty());
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.3.")->param("X_KOMBEX_COM_DefaultGateway")->value, "true");
+}
+
 // ---- the rewrite ----
 
 struct RewriteCase {
