@@ -422,6 +422,45 @@ TEST_P(ModAllocationFailure, LeavesNothingBehind)
     EXPECT_TRUE(eachAllocationFails(objs, [&] { return GetParam() == 0 ? qvtest::has(section("wan4"), "metric '0'") : qvtest::has(network(), "n3w-s3cret"); }));
 }
 
+// Whichever single allocation fails, the default never moves half: a default WAN that could not
+// be read is not "none", and an old default whose section could not be looked up still holds the
+// route. After every attempt at most one WAN section carries the default route, and no announced
+// move leaves the old default's section out.
+TEST_F(WanMod, NoAllocationFailureMakesASecondDefault)
+{
+    twoWans();
+    size_t seen = 0;
+    const long runs = eachAllocationFailsOnce(
+        {{"Device.IP.Interface.4.", MOD, {{"X_KOMBEX_COM_DefaultGateway", "true"}}}}, [&](long n) {
+            EXPECT_FALSE(qvtest::has(section("awn1"), "metric '0'") && qvtest::has(section("wan4"), "metric '0'"))
+                << "allocation " << n << "\n" << network();
+            const std::vector<std::string> all = notes();
+            for (size_t k = seen; k < all.size(); k++) {
+                if (all[k].rfind("89 ", 0) == 0) {
+                    EXPECT_FALSE(qvtest::has(all[k], "old_connname= ")) << "allocation " << n << "\n" << all[k];
+                }
+            }
+            seen = all.size();
+        });
+    EXPECT_GT(runs, 10);
+    EXPECT_TRUE(qvtest::has(section("wan4"), "metric '0'")) << "the last run moves the default";
+}
+
+// The default WAN rewritten while one allocation fails: a default that could not be read leaves
+// the section alone rather than writing it as a WAN without the default route.
+TEST_F(WanMod, NoAllocationFailureRewritesTheDefaultAsAnother)
+{
+    twoWans();
+    db("Device.DHCPv4.Client.1.", {{"Enable", "true"}, {"Interface", "Device.IP.Interface.3."}});
+    const long runs = eachAllocationFailsOnce({{"Device.DHCPv4.Client.1.", MOD, {{"Enable", "true"}}}}, [&](long n) {
+        EXPECT_FALSE(qvtest::has(section("awn1"), "defaultroute '0'")) << "allocation " << n << "\n" << section("awn1");
+    });
+    EXPECT_GT(runs, 10);
+    const std::vector<std::string> all = notes();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().rfind("57 connname=awn1 ", 0), 0u) << all.back();
+}
+
 INSTANTIATE_TEST_SUITE_P(Requests, ModAllocationFailure, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(i.param == 0 ? "DefaultMove" : "PPPoERewrite");
