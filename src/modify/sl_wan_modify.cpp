@@ -245,13 +245,14 @@ int defaultWanChange(WanMod& w)
     if (oldName[0] != '\0' && !sl_checkIfName(kFn, oldName)) return -1;
     if (oldSection[0] != '\0' && !sl_checkSectionName(kFn, oldSection)) return -1;
 
-    // Route options the host did not take leave the move undone: nobody hears of it.
+    // Route options the host did not take leave the move undone: nobody hears of it. A commit the
+    // host refuses (a section the file lacks) has nothing to undo and does not hold the move up.
     if (oldSection[0] != '\0') {
-        if (sl_setSectionMetricFor(kFn, __LINE__, oldSection, oldMetric) != 0) return -1;
+        if (sl_setSectionMetricFor(kFn, __LINE__, oldSection, oldMetric) == SL_DEFROUTE_NOT_WRITTEN) return -1;
     } else if (oldObj[0] != '\0') {
         SL_LOG_AS(SL_LOG_ERROR, kFn, "No UCI section for the old default WAN %s; its route options stay", oldName);
     }
-    if (sl_setSectionMetricFor(kFn, __LINE__, newSection, "0") != 0) return -1;
+    if (sl_setSectionMetricFor(kFn, __LINE__, newSection, "0") == SL_DEFROUTE_NOT_WRITTEN) return -1;
     sl_sendDefWANChangeNotification(oldSection, oldName, oldObj, newSection, newName, newObj);
     ripd_modifyIf(w.sd, newName);
 

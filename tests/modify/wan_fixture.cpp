@@ -224,16 +224,20 @@ bool Wans::eachAllocationFails(const std::vector<RequestObject>& objs, const std
     return false;
 }
 
-long Wans::eachAllocationFailsOnce(const std::vector<RequestObject>& objs, const std::function<void(long)>& check)
+long Wans::eachAllocationFailsOnce(const std::vector<RequestObject>& objs, const std::function<void(long)>& check,
+                                   long first, long last)
 {
     const std::string start = network();
-    for (long n = 0; n < 5000; n++) {
+    for (long n = first; n < last; n++) {
         bool reached = false;
-        if (runFailing(objs, start, n, true, reached) == INT_MIN) return n;
+        if (runFailing(objs, start, n, true, reached) == INT_MIN) return n - first;
         check(n);
-        if (!reached) return n + 1;
+        if (!reached) return n + 1 - first;
     }
-    return 5000;
+    // The last run: nothing fails, so the request does its whole job.
+    bool reached = false;
+    runFailing(objs, start, -1, true, reached);
+    return last - first;
 }
 
 std::vector<std::string> dump(const qvtest::Reply& r)

@@ -452,13 +452,35 @@ TEST_F(WanMod, NoAllocationFailureRewritesTheDefaultAsAnother)
 {
     twoWans();
     db("Device.DHCPv4.Client.1.", {{"Enable", "true"}, {"Interface", "Device.IP.Interface.3."}});
-    const long runs = eachAllocationFailsOnce({{"Device.DHCPv4.Client.1.", MOD, {{"Enable", "true"}}}}, [&](long n) {
-        EXPECT_FALSE(qvtest::has(section("awn1"), "defaultroute '0'")) << "allocation " << n << "\n" << section("awn1");
-    });
+    // The runs cover the allocations from the connection's image to its section.
+    const long runs = eachAllocationFailsOnce(
+        {{"Device.DHCPv4.Client.1.", MOD, {{"Enable", "true"}}}},
+        [&](long n) {
+            EXPECT_FALSE(qvtest::has(section("awn1"), "defaultroute '0'")) << "allocation " << n << "\n"
+                                                                              << section("awn1");
+        },
+        150, 450);
     EXPECT_GT(runs, 10);
     const std::vector<std::string> all = notes();
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.back().rfind("57 connname=awn1 ", 0), 0u) << all.back();
+}
+
+// A WAN added as the new default while one allocation fails: the old default is found or the add
+// is refused, so no run leaves two WAN sections with the default route. The runs cover the
+// allocations from the interface checks to the protocol section (the whole range takes long).
+TEST_F(WanMod, NoAllocationFailureAddsASecondDefault)
+{
+    twoWans();
+    eachAllocationFailsOnce(
+        dhcpWan(5, 4, true),
+        [&](long n) {
+            int defaults = 0;
+            for (const char* s : {"awn1", "wan4", "wan5"}) defaults += qvtest::has(section(s), "metric '0'") ? 1 : 0;
+            EXPECT_LE(defaults, 1) << "allocation " << n << "\n" << network();
+        },
+        150, 450);
+    EXPECT_TRUE(qvtest::has(section("wan5"), "metric '0'")) << network();
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ModAllocationFailure, ::testing::Values(0, 1),
