@@ -147,16 +147,23 @@ UNUSED_SLOT(10)
 UNUSED_SLOT(15)
 #undef UNUSED_SLOT
 
-void appendDbObject(ObjList* list, const DbObject& obj, const std::string& name, const std::vector<std::string>* only)
+// False when the object or one of its parameters could not be added (out of memory): the read
+// that hands on such a list fails, as the daemon's does, rather than passing half an object off
+// as a whole one.
+bool appendDbObject(ObjList* list, const DbObject& obj, const std::string& name, const std::vector<std::string>* only)
 {
     ObjList* node = varn_addObjList(list, name.c_str(), 0, obj.objId, 0, 0);
-    if (node == nullptr) return;
+    if (node == nullptr) return false;
+    bool whole = true;
     if (only == nullptr) {
-        for (const DbParam& p : obj.params) varn_addParamList(node, p.name.c_str(), p.id, p.value.c_str(), 0);
-        return;
+        for (const DbParam& p : obj.params)
+            whole = varn_addParamList(node, p.name.c_str(), p.id, p.value.c_str(), 0) != nullptr && whole;
+        return whole;
     }
     for (const std::string& n : *only)
-        if (const DbParam* p = obj.param(n)) varn_addParamList(node, p->name.c_str(), p->id, p->value.c_str(), 0);
+        if (const DbParam* p = obj.param(n))
+            whole = varn_addParamList(node, p->name.c_str(), p->id, p->value.c_str(), 0) != nullptr && whole;
+    return whole;
 }
 
 // Matches a read path (with "*" for any instance) against an object path on whole components.
@@ -238,7 +245,7 @@ bool readGroup(Host& host, ObjList* list, const ReadGroup& g)
     bool wildcard = std::find(pattern.begin(), pattern.end(), "*") != pattern.end();
     std::vector<std::string> names;
     for (const auto& pr : g.pairs) names.push_back(pr.first);
-    bool kept = false;
+    bool kept = false, whole = true;
     const auto range = candidates(host, pattern);
     for (auto it = range.first; it != range.second; ++it) {
         const DbObject& obj = *it;
@@ -246,7 +253,7 @@ bool readGroup(Host& host, ObjList* list, const ReadGroup& g)
         if (!underPath(pattern, splitPath(obj.path), exact)) continue;
         std::string name = (exact && !wildcard) ? withDot(g.path) : withoutDot(obj.path);
         if (g.mode == SL_DB_MODE_OBJECT) {
-            appendDbObject(list, obj, name, nullptr);
+            whole = appendDbObject(list, obj, name, nullptr) && whole;
             kept = true;
             continue;
         }
@@ -257,11 +264,11 @@ bool readGroup(Host& host, ObjList* list, const ReadGroup& g)
             if (pr.second != SL_DB_ANY && (p == nullptr || p->value != pr.second)) ok = false;
         }
         if (hasAny && ok) {
-            appendDbObject(list, obj, name, &names);
+            whole = appendDbObject(list, obj, name, &names) && whole;
             kept = true;
         }
     }
-    return kept;
+    return kept && whole;
 }
 
 void insertAfter(VarnLink* pos, VarnLink* l)

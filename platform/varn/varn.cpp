@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<long> g_live{0};
 std::atomic<long> g_failAfter{-1};  // allocations left before failures start; -1: never
+std::atomic<long> g_failOnce{-1};   // allocations left before the one that fails; -1: none
 
 void linkInit(VarnLink* l) { l->pxNext = l->pxPrev = l; }
 
@@ -139,6 +140,13 @@ void* varn_calloc(uint32_t unCount, uint32_t unSize, const char*, uint32_t)
         if (left == 0) return nullptr;
         if (g_failAfter.compare_exchange_weak(left, left - 1)) break;
     }
+    // Counts down to -1: the allocation that takes it from 0 fails, the later ones do not.
+    for (long once = g_failOnce.load(); once >= 0;) {
+        if (g_failOnce.compare_exchange_weak(once, once - 1)) {
+            if (once == 0) return nullptr;
+            break;
+        }
+    }
     void* p = calloc(unCount, unSize);
     if (p != nullptr) g_live++;
     return p;
@@ -154,6 +162,8 @@ void varn_free(void* pvBlock, const char*, uint32_t)
 long varn_liveBlocks(void) { return g_live.load(); }
 
 void varn_failAfter(long nAllocations) { g_failAfter.store(nAllocations < 0 ? -1 : nAllocations); }
+
+long varn_failOnce(long nAllocations) { return g_failOnce.exchange(nAllocations < 0 ? -1 : nAllocations); }
 
 ObjList* varn_addObjList(ObjList* pxList, const char* psName, uint16_t unSid, uint16_t unObjId, uint32_t unOper,
                          uint32_t unFlags)

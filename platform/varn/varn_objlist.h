@@ -58,6 +58,11 @@ VARN_API long varn_liveBlocks(void);
 /* Allocation failure for tests: after n more successful varn_calloc calls every further one
  * fails (returns NULL); a negative n switches failures off again (the default). */
 VARN_API void varn_failAfter(long nAllocations);
+/* A passing allocation failure for tests: after n more successful varn_calloc calls the next one
+ * fails and every later one succeeds again; a negative n switches it off (the default). Answers
+ * the allocations that were still to pass before the failure (-1: it has happened, or none was
+ * set). */
+VARN_API long varn_failOnce(long nAllocations);
 /* Count of objects in a list, and of parameters in an object or parameter-only list. */
 VARN_API uint32_t varn_objCount(const ObjList* pxList);
 VARN_API uint32_t varn_paramCount(const VarnLink* pxAnchor);

@@ -136,8 +136,7 @@ int deleteSection(const char* fn, const char* psSection)
     if (list.p == nullptr) return -1;
     UciConfigData* d = varn_addUCIConfigData(list.p);
     if (d == nullptr) return -1;
-    sl_uciDelFor(fn, __LINE__, d, "config", "network");
-    sl_uciDelFor(fn, __LINE__, d, "section", psSection);
+    if (sl_uciDelEntryFor(fn, __LINE__, d, "network", psSection, nullptr) != 0) return -1;
     sl_uciCommitFor(fn, __LINE__, "network", list.p);
     list.p = nullptr;
     return 0;

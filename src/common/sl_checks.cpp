@@ -238,9 +238,11 @@ int sl_delLANIPv6Address(const char* psSection, const char* psIPv6Address)
         varn_delConf(write);
         return -1;
     }
-    UCI_DEL(del, "config", "network");
-    UCI_DEL(del, "section", psSection);
-    UCI_DEL(del, "option", "ip6addr");
+    // Without its option pair the delete would take the whole section.
+    if (UCI_DEL_ENTRY(del, "network", psSection, "ip6addr") != 0) {
+        varn_delConf(write);
+        return -1;
+    }
     if (set != nullptr) {
         UCI_VERIFY_SET(set, "config", "network", 1, 8, 1);
         UCI_VERIFY_SET(set, "section", psSection, 1, 128, 1);

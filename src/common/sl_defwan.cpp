@@ -52,6 +52,34 @@ int32_t sl_getDefaultWANObjName(uint32_t unSize, char* psOut)
     return 0;
 }
 
+int32_t sl_findDefaultWANObjName(uint32_t unSize, char* psOut)
+{
+    if (sl_getDefaultWANObjName(unSize, psOut) == 0) return 0;
+    if (psOut == nullptr || unSize == 0) return -1;
+    // The filtered read answers the same for "none marked" and for a read that failed: only the
+    // whole table, read with every interface it counts, can say there is none.
+    SlObjListGuard list(sl_newWorkList(__func__));
+    if (list.p == nullptr) return -1;
+    if (sl_dbReadObject(list.p, "Device.IP.") != 0 || sl_findObjByInstance(list.p, SL_OBJ_IP, 1) == nullptr) {
+        SL_ERR("Unable to get value from DB.\n");
+        return -1;
+    }
+    const char* count = sl_findParamValue(sl_findObjByInstance(list.p, SL_OBJ_IP, 1), SL_IP_INTERFACE_COUNT);
+    const long n = count != nullptr ? atol(count) : -1;
+    bool marked = false;
+    sl_forEachObj(list.p, [&](ObjList* o) {
+        if (o->unObjId != SL_OBJ_IP_IFACE) return true;
+        const char* v = sl_findParamValue(o, SL_IPIF_DEFAULTGW);
+        marked = v != nullptr && strcmp(v, "true") == 0;
+        return !marked;
+    });
+    if (n < 0 || sl_objCount(list.p, SL_OBJ_IP_IFACE) < static_cast<uint32_t>(n) || marked) {
+        SL_ERR("Default WAN could not be read.\n");
+        return -1;
+    }
+    return 1;
+}
+
 int32_t sl_getLastWANConnection(const char* psCurIPObj, char* psOut)
 {
     if (psCurIPObj == nullptr || psOut == nullptr) return -1;

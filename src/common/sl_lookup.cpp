@@ -183,29 +183,32 @@ void sl_getInterfaceObjectName(const char* psObjName, char* psOut)
     SL_DBG("Object: |%s|\n", psOut);
 }
 
-int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, char* psConnObjName)
+int sl_findUCISection(const char* psConnIfname, int bWAN, char* psUCISection, char* psConnObjName)
 {
-    const char* const fn = __func__;  // the lambdas below log under this name
+    static const char fn[] = "sl_getUCISection";  // the lookup's lines, whoever asks
     if (psConnIfname == nullptr || psUCISection == nullptr || psConnObjName == nullptr) return -1;
-    SlObjListGuard list(sl_readWorkList(__func__, "Device.X_KOMBEX_COM_NwHardware."));
+    SlObjListGuard list(sl_newWorkList(fn));
     if (list.p == nullptr) return -1;
+    // A read the host could not serve whole may lack the very entry asked for.
+    const int read = sl_dbReadObject(list.p, "Device.X_KOMBEX_COM_NwHardware.");
+    const int none = read == 0 && sl_findObjByInstance(list.p, SL_OBJ_NWHW, 1) != nullptr ? 1 : -1;
 
     uint16_t entryId, keyId, sectionId;
     long count;
     if (bWAN) {
         count = atol(Value(list.p, SL_OBJ_NWHW, 0, SL_NWHW_WANCONN_COUNT).s);
-        SL_DBG("WAN Connection NumberOfEntries: %d\n", (int)count);
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "WAN Connection NumberOfEntries: %d\n", (int)count);
         if (count < 1) {
-            SL_ERR("Improper value of WAN Connection NumberOfEntries [%d]\n", (int)count);
-            return -1;
+            SL_LOG_AS(SL_LOG_ERROR, fn, "Improper value of WAN Connection NumberOfEntries [%d]\n", (int)count);
+            return none;
         }
         entryId = SL_OBJ_WANCONN, keyId = SL_WANCONN_NAME, sectionId = SL_WANCONN_UCISECTION;
     } else {
         count = atol(Value(list.p, SL_OBJ_NWHW, 0, SL_NWHW_LANCONN_COUNT).s);
-        SL_DBG("LAN Connection NumberOfEntries: %d\n", (int)count);
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "LAN Connection NumberOfEntries: %d\n", (int)count);
         if (count < 1) {
-            SL_ERR("Invalid value of LAN Connection NumberOfEntries [%d]\n", (int)count);
-            return -1;
+            SL_LOG_AS(SL_LOG_ERROR, fn, "Invalid value of LAN Connection NumberOfEntries [%d]\n", (int)count);
+            return none;
         }
         entryId = SL_OBJ_LANCONN, keyId = SL_LANCONN_NAME, sectionId = SL_LANCONN_UCISECTION;
     }
@@ -231,10 +234,17 @@ int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, cha
         return false;
     });
     if (rc == 1) {
-        SL_ERR("Connection Name (%s) not found in Database\n", psConnIfname);
-        return -1;
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Connection Name (%s) not found in Database\n", psConnIfname);
+        // Fewer entries than counted: the one asked for may be among those not read.
+        if (sl_objCount(list.p, entryId) < static_cast<uint32_t>(count)) return -1;
     }
-    return rc;
+    // What a read served by halves gave, found or not, may lack what the entry holds.
+    return none < 0 ? -1 : rc;
+}
+
+int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, char* psConnObjName)
+{
+    return sl_findUCISection(psConnIfname, bWAN, psUCISection, psConnObjName) == 0 ? 0 : -1;
 }
 
 void sl_getL1Object(const char* sLowerLayer, char* psOut)

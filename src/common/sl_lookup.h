@@ -27,6 +27,10 @@ SL_EXPORT void sl_getInterfaceObjectName(const char* psObjName, char* psOut);
 
 /* UCI section and connection-table entry of a connection name (bWAN non-zero: WAN table). */
 SL_EXPORT int sl_getUCISection(const char* psConnIfname, int bWAN, char* psUCISection, char* psConnObjName);
+/* As sl_getUCISection for callers that must tell "not there" from "not read": 0 found, 1 no entry
+ * of that name (every entry the table counts was read), -1 the table could not be read. Logs as
+ * sl_getUCISection. Not exported. */
+int sl_findUCISection(const char* psConnIfname, int bWAN, char* psUCISection, char* psConnObjName);
 /* The object below a connection's Ethernet link (empty when the chain is lost). */
 SL_EXPORT void sl_getL1Object(const char* sLowerLayer, char* psOut);
 

@@ -43,13 +43,12 @@ int vlanSection(int32_t nVLANId, const char* base, char (&out)[kText])
     return 0;
 }
 
-// One section deletion, logged under func.
-void addSectionDelete(const char* func, UciConfigList* list, const char* section)
+// One section deletion, logged under func; false when the host did not take it whole.
+bool addSectionDelete(const char* func, UciConfigList* list, const char* section)
 {
     UciConfigData* d = varn_addUCIConfigData(list);
-    if (d == nullptr) return;
-    sl_uciDelFor(func, __LINE__, d, "config", "network");
-    sl_uciDelFor(func, __LINE__, d, "section", section);
+    if (d == nullptr) return true;
+    return sl_uciDelEntryFor(func, __LINE__, d, "network", section, nullptr) == 0;
 }
 
 }  // namespace
@@ -116,12 +115,15 @@ int sl_delOldConn(SlData* pxRemoval, const char* psIfname, const char* psLowerLa
 
     UciConfigList* list = VARN_CREATE_CONFIG();
     if (list == nullptr) SL_ERR("VARN_CREATE_CONFIG Failed.\n");
-    if (list != nullptr) addSectionDelete(__func__, list, psUCISection);
+    bool whole = list != nullptr && addSectionDelete(__func__, list, psUCISection);
 
     sl_deleteWANIface(bVLAN, nVLANId, vlanType, bMACVLAN, psUCISection, base, bMACCloning);
 
-    if (bVLAN && list != nullptr) addSectionDelete(__func__, list, vlanSec);
-    if (list != nullptr) UCI_COMMIT("network", list);
+    if (whole && bVLAN) whole = addSectionDelete(__func__, list, vlanSec);
+    if (whole)
+        UCI_COMMIT("network", list);
+    else if (list != nullptr)
+        varn_delConf(list);
     return 0;
 }
 
@@ -144,8 +146,10 @@ void sl_deleteWANIface(uint8_t bVLAN, int32_t nVLANId, const char* psVLANType, u
         if (list == nullptr) {
             SL_ERR("VARN_CREATE_CONFIG Failed.\n");
         } else {
-            addSectionDelete(__func__, list, macvlanSec);
-            UCI_COMMIT("network", list);
+            if (addSectionDelete(__func__, list, macvlanSec))
+                UCI_COMMIT("network", list);
+            else
+                varn_delConf(list);
         }
     }
     if (bMACCloning) {

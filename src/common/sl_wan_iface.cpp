@@ -269,15 +269,14 @@ int sl_addRemVLANInterface(const char* psBaseIface, int32_t nVLANId, const char*
         mirel_removeNextMacaddr(vlan.sDevice);
         UciConfigData* d = varn_addUCIConfigData(list.p);
         if (d == nullptr) return -1;
-        UCI_DEL(d, "config", "network");
-        UCI_DEL(d, "section", vlan.sIfaceSection);
-        if (strcmp(orEmpty(psVLANType), "8021ad") == 0) {
+        bool whole = UCI_DEL_ENTRY(d, "network", vlan.sIfaceSection, nullptr) == 0;
+        if (whole && strcmp(orEmpty(psVLANType), "8021ad") == 0) {
             d = varn_addUCIConfigData(list.p);
             if (d == nullptr) return -1;
-            UCI_DEL(d, "config", "network");
-            UCI_DEL(d, "section", vlan.sDeviceSection);
+            whole = UCI_DEL_ENTRY(d, "network", vlan.sDeviceSection, nullptr) == 0;
         }
         sl_handleVLANAddRemEvent(psBaseIface, nVLANId, psVLANType, nullptr, 0);
+        if (!whole) return -1;
     }
     commitNetwork(__func__, list);
     return 0;

@@ -98,7 +98,7 @@ void sl_setConfigStatic(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (!isLoopback(psSection)) {
         UciConfigData* del = varn_addUCIConfigData(list);
         if (del == nullptr) return;
-        sl_cfgDefaultRoute(__func__, sec, del, psSection, s.metric, bEnable);
+        if (sl_cfgDefaultRoute(__func__, sec, del, psSection, s.metric, bEnable) != 0) return;
     }
     addCommonOptions(sec, c, psSection, bEnable);
     sl_cfgCpuSteering(sec, bEnable);
@@ -115,7 +115,7 @@ int sl_setConfigDhcp(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (!f.open(false)) return -1;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "proto", "dhcp", 0, 5, bEnable);
-    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->dhcp.metric, bEnable);
+    if (sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->dhcp.metric, bEnable) != 0) return -1;
     addCommonOptions(f.sec, c, psSection, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
     if (c.ipv6enabled) sl_setConfigDhcpV6(psSection, pxNwCfg, bEnable, f.list);
@@ -132,7 +132,7 @@ int sl_setConfigAuto(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     if (!f.open(false)) return -1;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "proto", "auto", 0, 5, bEnable);
-    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->autoip.metric, bEnable);
+    if (sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->autoip.metric, bEnable) != 0) return -1;
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
     UCI_VERIFY_ADD(f.sec, "mtu", c.mtu, 0, sizeof c.mtu, bEnable);
     UCI_VERIFY_ADD(f.sec, "enable_vlan", c.enable_vlan, 0, sizeof c.enable_vlan, bEnable);

@@ -38,7 +38,7 @@ int sl_setConfigPPPoE(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     UCI_VERIFY_ADD(f.sec, "keepalive", p.keepalive, 0, sizeof p.keepalive, bEnable);
     UCI_VERIFY_ADD(f.sec, "service", p.service, 0, sizeof p.service, bEnable);
     UCI_VERIFY_ADD(f.sec, "ac", p.ac, 0, sizeof p.ac, bEnable);
-    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, p.metric, bEnable);
+    if (sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, p.metric, bEnable) != 0) return -1;
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
     UCI_VERIFY_ADD(f.sec, "enable_vlan", c.enable_vlan, 0, sizeof c.enable_vlan, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
@@ -60,7 +60,7 @@ int sl_setConfigPPPoA(const char* psSection, NwCfg* pxNwCfg, uint8_t bEnable)
     UCI_VERIFY_ADD(f.sec, "vci", p.vci, 0, sizeof p.vci, bEnable);
     UCI_VERIFY_ADD(f.sec, "vpi", p.vpi, 0, sizeof p.vpi, bEnable);
     UCI_VERIFY_ADD(f.sec, "encaps", p.encaps, 0, sizeof p.encaps, bEnable);
-    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, p.metric, bEnable);
+    if (sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, p.metric, bEnable) != 0) return -1;
     UCI_VERIFY_ADD(f.sec, "mtu", c.mtu, 1, sizeof c.mtu, bEnable);
     sl_cfgCpuSteering(f.sec, bEnable);
     if (c.ipv6enabled) sl_setConfigDhcpV6(psSection, pxNwCfg, bEnable, f.list);
@@ -81,7 +81,7 @@ int sl_setConfigBridgedAdd(const char* psSection, NwCfg* pxNwCfg, const char* ps
     if (!f.open(true)) return -1;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
-    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->bridged.metric, bEnable);
+    if (sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->bridged.metric, bEnable) != 0) return -1;
     UCI_VERIFY_SET(f.extra, "config", "network", 1, 8, bEnable);
     UCI_VERIFY_SET(f.extra, "section", brSection, 1, 128, bEnable);
     UCI_VERIFY_SET(f.extra, "ifname", brIfnames, 0, 128, bEnable);
@@ -99,7 +99,7 @@ void sl_setConfigBridgedInit(const char* psSection, NwCfg* pxNwCfg, uint8_t bEna
     if (!f.open(false)) return;
     sl_cfgSectionKeys(f.sec, psSection, bEnable);
     UCI_VERIFY_ADD(f.sec, "ifname", c.ifname, 0, sizeof c.ifname, bEnable);
-    sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->bridged.metric, bEnable);
+    if (sl_cfgDefaultRoute(__func__, f.sec, f.del, psSection, pxNwCfg->bridged.metric, bEnable) != 0) return;
     sl_cfgCpuSteering(f.sec, bEnable);
     f.commit(__func__);
 }

@@ -76,18 +76,18 @@ void sl_cfgSectionKeys(UciConfigData* pxData, const char* psSection, uint8_t bEn
     UCI_VERIFY_ADD(pxData, "name", psSection, 1, 128, bEnable);
 }
 
-void sl_cfgDefaultRoute(const char* psFunc, UciConfigData* pxSection, UciConfigData* pxDel, const char* psSection,
-                        const char* psMetric, uint8_t bEnable)
+int sl_cfgDefaultRoute(const char* psFunc, UciConfigData* pxSection, UciConfigData* pxDel, const char* psSection,
+                       const char* psMetric, uint8_t bEnable)
 {
     const char* metric = psMetric != nullptr ? psMetric : "";
     bool noDefRoute = strcmp(metric, SL_NWCFG_NO_DEFROUTE) == 0;
-    sl_uciDelFor(psFunc, __LINE__, pxDel, "config", "network");
-    sl_uciDelFor(psFunc, __LINE__, pxDel, "section", psSection);
-    sl_uciDelFor(psFunc, __LINE__, pxDel, "option", noDefRoute ? "metric" : "defaultroute");
+    if (sl_uciDelEntryFor(psFunc, __LINE__, pxDel, "network", psSection, noDefRoute ? "metric" : "defaultroute") != 0)
+        return -1;
     if (noDefRoute)
         UCI_VERIFY_ADD(pxSection, "defaultroute", "0", 0, 2, bEnable);
     else
         UCI_VERIFY_ADD(pxSection, "metric", metric, 0, SL_NWCFG_METRIC_LEN, bEnable);
+    return 0;
 }
 
 void sl_cfgCpuSteering(UciConfigData* pxData, uint8_t bEnable)

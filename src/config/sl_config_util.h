@@ -25,9 +25,10 @@ const char* sl_cfgValue(ObjList* pxObj, uint16_t unParamId);
 void sl_cfgSectionKeys(UciConfigData* pxData, const char* psSection, uint8_t bEnable);
 /* The default-route rule: metric "999" deletes "metric" and adds "defaultroute" "0"; any other
  * text deletes "defaultroute" and adds it as "metric". The deletion runs whatever bEnable is; its
- * lines carry the writer's name psFunc. */
-void sl_cfgDefaultRoute(const char* psFunc, UciConfigData* pxSection, UciConfigData* pxDel, const char* psSection,
-                        const char* psMetric, uint8_t bEnable);
+ * lines carry the writer's name psFunc. -1 when the host did not take the delete whole: the
+ * writer must then not commit, or the delete would take the whole section. */
+int sl_cfgDefaultRoute(const char* psFunc, UciConfigData* pxSection, UciConfigData* pxDel, const char* psSection,
+                       const char* psMetric, uint8_t bEnable);
 /* "rps" and "xps" of the CPU steering setting while it is enabled. */
 void sl_cfgCpuSteering(UciConfigData* pxData, uint8_t bEnable);
 

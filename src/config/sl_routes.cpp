@@ -255,8 +255,10 @@ int sl_delStaticRoute(const char* psSection)
         varn_delConf(list);
         return -1;
     }
-    UCI_DEL(d, "config", "network");
-    UCI_DEL(d, "section", psSection);
+    if (UCI_DEL_ENTRY(d, "network", psSection, nullptr) != 0) {
+        varn_delConf(list);
+        return -1;
+    }
     return UCI_COMMIT("network", list);
 }
 

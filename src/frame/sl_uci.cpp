@@ -114,11 +114,24 @@ int sl_uciListHolds(const char* psConfig, const char* psSection, const char* psT
     }
 }
 
-void sl_uciDelFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psKey, const char* psValue)
+int sl_uciDelFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psKey, const char* psValue)
 {
     SL_LOG_AT(SL_LOG_DEBUG, psFunc, nLine, "UCI DEL: psParam:%s psValue:%s\n", orEmpty(psKey), orEmpty(psValue));
     SlToCall* t = pxSlToCall;
-    if (t != nullptr && t->uciDel != nullptr) t->uciDel(pxData, psKey, psValue, 1);
+    int rc = (t != nullptr && t->uciDel != nullptr) ? t->uciDel(pxData, psKey, psValue, 1) : -1;
+    if (rc == 0) return 0;
+    SL_LOG_AT(SL_LOG_ERROR, psFunc, nLine, "UCI DEL Failed: psParam:%s psValue:%s\n", orEmpty(psKey),
+              orEmpty(psValue));
+    return -1;
+}
+
+int sl_uciDelEntryFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psConfig,
+                      const char* psSection, const char* psOption)
+{
+    if (sl_uciDelFor(psFunc, nLine, pxData, "config", psConfig) != 0) return -1;
+    if (sl_uciDelFor(psFunc, nLine, pxData, "section", psSection) != 0) return -1;
+    if (psOption != nullptr && sl_uciDelFor(psFunc, nLine, pxData, "option", psOption) != 0) return -1;
+    return 0;
 }
 
 int sl_uciCommitFor(const char* psFunc, int nLine, const char* psConfig, UciConfigList* pxList)

@@ -36,9 +36,19 @@ int sl_uciListHolds(const char* psConfig, const char* psSection, const char* psT
                     const char* psValue);
 
 /* One pair of a deletion: ("config", package), ("section", name), ("option", name). Its DEBUG
- * line carries the calling writer's name and line. */
-void sl_uciDelFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psKey, const char* psValue);
+ * line carries the calling writer's name and line. 0 when the host took the pair, -1 when it did
+ * not. An entry holding a pair the host did not take must not be committed: without its
+ * ("option", name) it would delete the whole section. */
+int sl_uciDelFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psKey, const char* psValue);
 #define UCI_DEL(data, key, value) sl_uciDelFor(__func__, __LINE__, (data), (key), (value))
+
+/* A whole deletion entry: ("config", package), ("section", name) and, when psOption is given,
+ * ("option", psOption); without an option the whole section goes. 0 when the host took every
+ * pair; -1 at the first it did not take (the entry must then not be committed). */
+int sl_uciDelEntryFor(const char* psFunc, int nLine, UciConfigData* pxData, const char* psConfig,
+                      const char* psSection, const char* psOption);
+#define UCI_DEL_ENTRY(data, config, section, option) \
+    sl_uciDelEntryFor(__func__, __LINE__, (data), (config), (section), (option))
 
 /* Commits the package with the list, then releases the list; the host's result. */
 int sl_uciCommitFor(const char* psFunc, int nLine, const char* psConfig, UciConfigList* pxList);

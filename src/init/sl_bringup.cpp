@@ -56,6 +56,19 @@ void clearInfo(ConnInfo& ci)
     ci.nVLANId = -1;
 }
 
+// The interface a VLAN add makes for the VLAN itself runs in the VLAN's own section ("%s%d" of
+// base and id). A WAN over a VLAN without MACVLAN runs on the VLAN device and so bears the VLAN's
+// name too, but it has a section of its own: it is written like any other connection.
+bool isVLANOwnInterface(const ConnInfo& ci, const char* psUCISection)
+{
+    if (!ci.bVLAN) return true;
+    char own[kText];
+    if (SL_FMT_AS("sl_bringIPConn", own, sizeof own, "%s%d", ci.psBaseIface, ci.nVLANId) != 0) return true;
+    if (strcmp(own, psUCISection) == 0) return true;
+    sl_remCharFromStr(own, '-');
+    return strcmp(own, psUCISection) == 0;
+}
+
 int walkDown(const char* lowerLayers, ObjList* vendor, ConnInfo& ci)
 {
     return sl_getConnInfoFromDBConfig(lowerLayers, kCheckEnable, vendor, ci.sL1MappingObjName,
@@ -248,7 +261,7 @@ int32_t sl_bringIPConn(ObjList* pxObjList, uint32_t nInstance, const char* psIfn
     }
 
     // A VLAN termination's own interface only gets its VLAN.
-    if (sl_isVLAN(psIfname) == 0)
+    if (sl_isVLAN(psIfname) == 0 && isVLANOwnInterface(ci, psUCISection))
         return sl_addRemVLANInterface(ci.psBaseIface, ci.nVLANId, ci.psVLANType, bWAN, 0, 1, 1);
 
     if (sl_isATMWAN(ci.sL1MappingObjName) == 1) {

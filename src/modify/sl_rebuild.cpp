@@ -157,9 +157,9 @@ int sl_activateStateConnMod(SlData* pxSldata, ObjList* pxNwHwList, char* psDefWA
         return -1;
     }
     UciConfigData* d = varn_addUCIConfigData(del);
-    if (d != nullptr) {
-        UCI_DEL(d, "config", "network");
-        UCI_DEL(d, "section", section);
+    if (d != nullptr && UCI_DEL_ENTRY(d, "network", section, nullptr) != 0) {
+        varn_delConf(del);
+        return -1;
     }
     UCI_COMMIT("network", del);
 

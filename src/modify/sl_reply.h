@@ -76,15 +76,13 @@ inline UciConfigData* sl_uciSetOn(UciConfigList* list, const char* section)
 }
 
 /* A section operation of "network" that deletes one option of a section, or the whole section
- * when option is NULL; its lines carry fn's name. false when it cannot be made. */
+ * when option is NULL; its lines carry fn's name. false when it cannot be made or the host did not
+ * take it whole (the list must then not be committed). */
 inline bool sl_uciDeleteIn(const char* fn, UciConfigList* list, const char* section, const char* option)
 {
     UciConfigData* d = varn_addUCIConfigData(list);
     if (d == nullptr) return false;
-    sl_uciDelFor(fn, __LINE__, d, "config", "network");
-    sl_uciDelFor(fn, __LINE__, d, "section", section);
-    if (option != nullptr) sl_uciDelFor(fn, __LINE__, d, "option", option);
-    return true;
+    return sl_uciDelEntryFor(fn, __LINE__, d, "network", section, option) == 0;
 }
 
 /* The position (from 1, list order) among the list's objects of objId of the object the

@@ -31,12 +31,16 @@ int sl_copyWithDot(const char* psFunc, char* psOut, size_t unSize, const char* p
 }
 
 bool sl_readDbValue(const char* psFunc, const char* psPath, const char* psParam, uint16_t unObjId, uint16_t unParamId,
-                    char* psOut)
+                    char* psOut, bool bNeedObject)
 {
     memset(psOut, 0, 128);
     SlObjListGuard db(sl_newWorkList(psFunc, false));
     if (db.p == nullptr) return false;
-    sl_dbReadFiltered(db.p, psPath != nullptr ? psPath : "", psParam, SL_DB_ANY);
+    const int rc = sl_dbReadFiltered(db.p, psPath != nullptr ? psPath : "", psParam, SL_DB_ANY);
+    if (bNeedObject && (rc != 0 || sl_findObjByInstance(db.p, unObjId, 1) == nullptr)) {
+        SL_LOG_AS(SL_LOG_ERROR, psFunc, "Unable to get value from DB.");
+        return false;
+    }
     VARN_GET_VALUE(db.p, unObjId, 1, unParamId, psOut);
     return true;
 }
@@ -55,8 +59,10 @@ int sl_deleteNetworkSections(const char* psFunc, int nLine, std::initializer_lis
             varn_delConf(list);
             return -1;
         }
-        sl_uciDelFor(psFunc, nLine, d, "config", "network");
-        sl_uciDelFor(psFunc, nLine, d, "section", section);
+        if (sl_uciDelEntryFor(psFunc, nLine, d, "network", section, nullptr) != 0) {
+            varn_delConf(list);
+            return -1;
+        }
     }
     return sl_uciCommitFor(psFunc, nLine, "network", list);
 }

@@ -21,9 +21,10 @@ int sl_copyWithDot(const char* psFunc, char* psOut, size_t unSize, const char* p
 
 /* One value of the object at psPath from a filtered database read of psParam into psOut (128
  * bytes, cleared first; empty when absent). false when no list can be made (ERROR "VARN_CREATE_OBJ()
- * Failed" under psFunc). */
+ * Failed" under psFunc), and with bNeedObject also when the object was not read (ERROR "Unable to
+ * get value from DB."): for an object that must be there, an empty value would pass for its own. */
 bool sl_readDbValue(const char* psFunc, const char* psPath, const char* psParam, uint16_t unObjId, uint16_t unParamId,
-                    char* psOut);
+                    char* psOut, bool bNeedObject = false);
 
 /* Deletes whole sections of "network" in one change list and commits it; empty names are
  * skipped. The commit's result; -1 when no list can be made. UCI lines carry psFunc's name. */

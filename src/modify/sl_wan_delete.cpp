@@ -255,10 +255,10 @@ void leaveBridge(WanDel& w)
     if (w.newIfnames[0] == '\0') {
         UCI_VERIFY_SET(d, "bridge_empty", "1", 0, 2, 1);
         UciConfigData* del = varn_addUCIConfigData(list);
-        if (del != nullptr) {
-            sl_uciDelFor(kFn, __LINE__, del, "config", "network");
-            sl_uciDelFor(kFn, __LINE__, del, "section", w.bridgeSection);
-            sl_uciDelFor(kFn, __LINE__, del, "option", "ifname");
+        // Without its option pair the delete would take the bridge section.
+        if (del != nullptr && sl_uciDelEntryFor(kFn, __LINE__, del, "network", w.bridgeSection, "ifname") != 0) {
+            varn_delConf(list);
+            return;
         }
     } else {
         UCI_VERIFY_SET(d, "bridge_empty", "0", 0, 2, 1);

@@ -190,7 +190,13 @@ int defaultWanChange(WanMod& w)
 {
     ObjList* list = w.sd->pxObjList;
     char oldObj[kText] = {0};
-    if (sl_getDefaultWANObjName(sizeof oldObj, oldObj) == -1) {
+    // A default that could not be read is not "none": the move would leave two defaults.
+    const int32_t found = sl_findDefaultWANObjName(sizeof oldObj, oldObj);
+    if (found < 0) {
+        SL_LOG_AS(SL_LOG_ERROR, kFn, "Default WAN could not be read; default WAN not changed");
+        return -1;
+    }
+    if (found != 0) {
         SL_LOG_AS(SL_LOG_DEBUG, kFn, "Default WAN IP Object Not found !!!!");
         oldObj[0] = '\0';
     }
@@ -221,8 +227,10 @@ int defaultWanChange(WanMod& w)
     // refuses the move before either section is touched.
     char oldName[kText] = {0}, oldSection[kText] = {0}, oldEntry[kText] = {0}, oldMetric[10] = {0};
     if (oldObj[0] != '\0') {
-        if (!sl_readDbValue(kFn, oldObj, "Name", SL_OBJ_IP_IFACE, SL_IPIF_NAME, oldName)) return -1;
-        if (sl_getUCISection(oldName, 1, oldSection, oldEntry) != 0) oldSection[0] = '\0';
+        if (!sl_readDbValue(kFn, oldObj, "Name", SL_OBJ_IP_IFACE, SL_IPIF_NAME, oldName, true)) return -1;
+        const int section = sl_findUCISection(oldName, 1, oldSection, oldEntry);
+        if (section < 0) return -1;  // the old default's route options would stay unseen
+        if (section != 0) oldSection[0] = '\0';
         char path[256];
         if (SL_FMT_AS(kFn, path, sizeof path, "%sIPv4Address.1.", oldObj) != 0) return -1;
         char desc[kText];
@@ -231,17 +239,20 @@ int defaultWanChange(WanMod& w)
         if (SL_FMT_AS(kFn, oldMetric, sizeof oldMetric, "%d", sl_getWANMetric(desc)) != 0) return -1;
     }
     char newName[kText], newSection[kText] = {0}, newEntry[kText] = {0};
-    if (!sl_readDbValue(kFn, newObj, "Name", SL_OBJ_IP_IFACE, SL_IPIF_NAME, newName)) return -1;
-    if (sl_getUCISection(newName, 1, newSection, newEntry) != 0) newSection[0] = '\0';
+    if (!sl_readDbValue(kFn, newObj, "Name", SL_OBJ_IP_IFACE, SL_IPIF_NAME, newName, true)) return -1;
+    if (sl_findUCISection(newName, 1, newSection, newEntry) != 0) newSection[0] = '\0';
     if (!sl_checkSectionName(kFn, newSection) || !sl_checkIfName(kFn, newName)) return -1;
     if (oldName[0] != '\0' && !sl_checkIfName(kFn, oldName)) return -1;
     if (oldSection[0] != '\0' && !sl_checkSectionName(kFn, oldSection)) return -1;
 
-    if (oldSection[0] != '\0')
-        sl_setSectionMetricFor(kFn, __LINE__, oldSection, oldMetric);
-    else if (oldObj[0] != '\0')
+    // Route options the host did not take leave the move undone: nobody hears of it. A commit the
+    // host refuses (a section the file lacks) has nothing to undo and does not hold the move up.
+    if (oldSection[0] != '\0') {
+        if (sl_setSectionMetricFor(kFn, __LINE__, oldSection, oldMetric) == SL_DEFROUTE_NOT_WRITTEN) return -1;
+    } else if (oldObj[0] != '\0') {
         SL_LOG_AS(SL_LOG_ERROR, kFn, "No UCI section for the old default WAN %s; its route options stay", oldName);
-    sl_setSectionMetricFor(kFn, __LINE__, newSection, "0");
+    }
+    if (sl_setSectionMetricFor(kFn, __LINE__, newSection, "0") == SL_DEFROUTE_NOT_WRITTEN) return -1;
     sl_sendDefWANChangeNotification(oldSection, oldName, oldObj, newSection, newName, newObj);
     ripd_modifyIf(w.sd, newName);
 
@@ -581,7 +592,13 @@ int rewrite(WanMod& w)
     }
     if (!r.lan) {
         char defObj[kText] = {0};
-        if (sl_getDefaultWANObjName(sizeof defObj, defObj) == -1) {
+        // Unread, the default WAN would be rewritten without its default route.
+        const int32_t found = sl_findDefaultWANObjName(sizeof defObj, defObj);
+        if (found < 0) {
+            SL_LOG_AS(SL_LOG_ERROR, kFn, "Default WAN could not be read; %s left as it is", r.section);
+            return -1;
+        }
+        if (found != 0) {
             SL_LOG_AS(SL_LOG_DEBUG, kFn, "Default WAN IP Object Not found !!!!");
         } else {
             SL_LOG_AS(SL_LOG_DEBUG, kFn, "Default WAN Obj: %s", defObj);

@@ -36,6 +36,7 @@
 #include "sl_utils.h"
 #include "sl_vendor.h"
 #include "sl_wan_iface.h"
+#include "sl_wan_common.h"
 
 namespace {
 
@@ -142,15 +143,7 @@ bool holdsObj(ObjList* list, uint32_t id) { return sl_findObjByInstance(list, id
 // no list can be made.
 bool readOne(const char* path, const char* param, uint16_t objId, uint16_t paramId, char (&out)[kText])
 {
-    memset(out, 0, sizeof out);
-    SlObjListGuard db(VARN_CREATE_OBJ());
-    if (db.p == nullptr) {
-        SL_LOG_AS(SL_LOG_ERROR, kFn, "VARN_CREATE_OBJ() Failed");
-        return false;
-    }
-    sl_dbReadFiltered(db.p, path, param, SL_DB_ANY);
-    VARN_GET_VALUE(db.p, objId, 1, paramId, out);
-    return true;
+    return sl_readDbValue(kFn, path, param, objId, paramId, out);
 }
 
 // ---- checks: nothing is written, taken or sent before they all passed ----
@@ -309,13 +302,21 @@ int readDefaultWAN(WanAdd& w)
         return true;
     });
     if (!w.defRequested) return 0;
-    if (sl_getDefaultWANObjName(sizeof w.oldObj, w.oldObj) != 0) {
+    // A default that could not be read is not "none": the new one would be a second default.
+    const int32_t found = sl_findDefaultWANObjName(sizeof w.oldObj, w.oldObj);
+    if (found < 0) {
+        SL_LOG_AS(SL_LOG_ERROR, kFn, "Default WAN could not be read; connection not added");
+        return -1;
+    }
+    if (found != 0) {
         w.oldObj[0] = '\0';
         return 0;
     }
     w.oldFound = true;
-    if (!readOne(w.oldObj, "Name", SL_OBJ_IP_IFACE, SL_IPIF_NAME, w.oldName)) return -1;
-    if (sl_getUCISection(w.oldName, 1, w.oldSection, w.oldEntry) != 0) w.oldSection[0] = '\0';
+    if (!sl_readDbValue(kFn, w.oldObj, "Name", SL_OBJ_IP_IFACE, SL_IPIF_NAME, w.oldName, true)) return -1;
+    const int section = sl_findUCISection(w.oldName, 1, w.oldSection, w.oldEntry);
+    if (section < 0) return -1;
+    if (section != 0) w.oldSection[0] = '\0';
     char path[256];
     if (SL_FMT_AS(kFn, path, sizeof path, "%sIPv4Address.1.", w.oldObj) != 0) return -1;
     char desc[kText];
@@ -711,8 +712,9 @@ int sl_WANAdd(SlData* pxSldata, ObjList* pxVendorList, uint32_t unFlags, int32_t
             firstDefWAN = true;
         } else if (w.oldSection[0] == '\0') {
             SL_ERR("No UCI section for the old default WAN %s; its route options stay", w.oldName);
-        } else {
-            sl_setSectionMetricFor(kFn, __LINE__, w.oldSection, w.oldMetric);
+        } else if (sl_setSectionMetricFor(kFn, __LINE__, w.oldSection, w.oldMetric) == SL_DEFROUTE_NOT_WRITTEN) {
+            // The old default would keep its route beside the new one's.
+            return -1;
         }
     }
     SL_DBG("bDefWANChange:%d bFirstDefWAN:%d Metric:%s", w.defRequested, firstDefWAN, metric);

@@ -23,16 +23,16 @@ constexpr size_t kText = 128;
 constexpr int kWanCountMax = 128;
 
 // A side's delete and set, appended to the list in that order: "999" deletes "metric" and sets
-// "defaultroute" "0", any other metric deletes "defaultroute" and sets "metric".
+// "defaultroute" "0", any other metric deletes "defaultroute" and sets "metric". False when the
+// host did not take the delete whole.
 bool addRouteOps(const char* psFunc, UciConfigList* pxList, const SlDefWANSide& s)
 {
     UciConfigData* del = varn_addUCIConfigData(pxList);
     UciConfigData* set = varn_addUCIConfigData(pxList);
     if (del == nullptr || set == nullptr) return false;
     const bool plain = strcmp(s.psMetric, SL_NWCFG_NO_DEFROUTE) == 0;
-    sl_uciDelFor(psFunc, __LINE__, del, "config", "network");
-    sl_uciDelFor(psFunc, __LINE__, del, "section", s.psUCI);
-    sl_uciDelFor(psFunc, __LINE__, del, "option", plain ? "metric" : "defaultroute");
+    if (sl_uciDelEntryFor(psFunc, __LINE__, del, "network", s.psUCI, plain ? "metric" : "defaultroute") != 0)
+        return false;
     UCI_VERIFY_SET(set, "config", "network", 1, 8, 1);
     UCI_VERIFY_SET(set, "section", s.psUCI, 1, kText, 1);
     if (plain)

@@ -106,8 +106,7 @@ void deleteSection(const char* psFunc, const char* psPackage, const char* psSect
     SlConfigListGuard list(nullptr);
     UciConfigData* d = nullptr;
     if (!newEntry(psFunc, list, d)) return;
-    sl_uciDelFor(psFunc, __LINE__, d, "config", psPackage);
-    sl_uciDelFor(psFunc, __LINE__, d, "section", psSection);
+    if (sl_uciDelEntryFor(psFunc, __LINE__, d, psPackage, psSection, nullptr) != 0) return;
     commit(psFunc, __LINE__, psPackage, list);
 }
 
@@ -155,13 +154,14 @@ void writePlain(const char* fn, ObjList* pxDbList, ConnGrpInfo* g)
 }
 
 // Takes the bond's members out of the "ifname" list of one section of "network" read anew; a list
-// left empty loses its option. The change goes into its own entry of upd.
-void dropMembers(const char* fn, UciConfigList* upd, const char* psSection, const std::vector<std::string>& members)
+// left empty loses its option. The change goes into its own entry of upd. False when the host did
+// not take the option's delete whole: upd must then not be committed.
+bool dropMembers(const char* fn, UciConfigList* upd, const char* psSection, const std::vector<std::string>& members)
 {
     SlConfigListGuard read(VARN_CREATE_CONFIG());
     if (read.p == nullptr) {
         SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_CONFIG Failed.");
-        return;
+        return true;
     }
     if (pxSlToCall->uciGet(read.p, "network", psSection, nullptr) < 0) {
         fprintf(stderr, "[%s():%d] GET Failed.\n", fn, __LINE__);
@@ -169,7 +169,7 @@ void dropMembers(const char* fn, UciConfigList* upd, const char* psSection, cons
     }
     char* current = nullptr;
     if (varn_getUCIValue(read.p, "interface", psSection, "ifname", &current, "Option") != 0 || current == nullptr)
-        return;
+        return true;
     SL_LOG_AS(SL_LOG_DEBUG, fn, "bond mem in uci :%s", current);
     std::string kept;
     for (const std::string& word : membersOf(current))
@@ -178,17 +178,13 @@ void dropMembers(const char* fn, UciConfigList* upd, const char* psSection, cons
     UciConfigData* d = varn_addUCIConfigData(upd);
     if (d == nullptr) {
         SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CONFIG_SET Failed.");
-        return;
+        return true;
     }
-    if (kept.empty()) {
-        sl_uciDelFor(fn, __LINE__, d, "config", "network");
-        sl_uciDelFor(fn, __LINE__, d, "section", psSection);
-        sl_uciDelFor(fn, __LINE__, d, "option", "ifname");
-        return;
-    }
+    if (kept.empty()) return sl_uciDelEntryFor(fn, __LINE__, d, "network", psSection, "ifname") == 0;
     UCI_VERIFY_SET(d, "config", "network", 1, 8, 1);
     UCI_VERIFY_SET(d, "section", psSection, 1, kName, 1);
     UCI_VERIFY_SET(d, "ifname", kept.c_str(), 0, kName, 1);
+    return true;
 }
 
 void writeBond(const char* fn, ConnGrpInfo* g)
@@ -224,9 +220,9 @@ void writeBond(const char* fn, ConnGrpInfo* g)
             SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_CONFIG Failed.");
             return;
         }
-        dropMembers(fn, upd.p, "lan", members);
-        if (!isLAN(g)) dropMembers(fn, upd.p, "wan", members);
-        commit(fn, __LINE__, "network", upd);
+        bool whole = dropMembers(fn, upd.p, "lan", members);
+        if (whole && !isLAN(g)) whole = dropMembers(fn, upd.p, "wan", members);
+        if (whole) commit(fn, __LINE__, "network", upd);
     }
     SlConfigListGuard list(nullptr);
     UciConfigData* d = nullptr;
@@ -261,10 +257,9 @@ void removeBond(const char* fn, ConnGrpInfo* g)
         SlConfigListGuard list(nullptr);
         UciConfigData* d = nullptr;
         if (!newEntry(fn, list, d)) return;
-        sl_uciDelFor(fn, __LINE__, d, "config", "network");
-        sl_uciDelFor(fn, __LINE__, d, "section", "interface");
-        sl_uciDelFor(fn, __LINE__, d, "config", "network");
-        sl_uciDelFor(fn, __LINE__, d, "section", n.iface);
+        if (sl_uciDelEntryFor(fn, __LINE__, d, "network", "interface", nullptr) != 0 ||
+            sl_uciDelEntryFor(fn, __LINE__, d, "network", n.iface, nullptr) != 0)
+            return;
         commit(fn, __LINE__, "network", list);
     }
     // The entry was written as "bond"; removing it by the interface name would leave it behind.

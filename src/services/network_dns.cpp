@@ -181,10 +181,10 @@ int32_t dns_writeConfig(DnsRelayLanConfig* pxLan)
     {
         DhcpEntry del;
         if (!del.ok()) return -1;
-        UCI_DEL(del.data, "config", "dhcp");
-        UCI_DEL(del.data, "section", kSection);
-        UCI_DEL(del.data, "option", "listenaddress");
-        UCI_DEL(del.data, "option", "interface");
+        // An option pair the host did not take would leave the delete of the whole section.
+        if (UCI_DEL_ENTRY(del.data, "dhcp", kSection, "listenaddress") != 0 ||
+            UCI_DEL(del.data, "option", "interface") != 0)
+            return -1;
         del.commit(__func__, __LINE__);
     }
 

@@ -114,9 +114,10 @@ int sl_uciDeleteFor(const char* psFunc, int nLine, const char* psConfig, const c
     UciConfigData* d = nullptr;
     UciConfigList* list = sl_newEntryList(&d);
     if (list == nullptr) return -1;
-    sl_uciDelFor(psFunc, nLine, d, "config", psConfig);
-    sl_uciDelFor(psFunc, nLine, d, "section", psSection);
-    if (psOption != nullptr) sl_uciDelFor(psFunc, nLine, d, "option", psOption);
+    if (sl_uciDelEntryFor(psFunc, nLine, d, psConfig, psSection, psOption) != 0) {
+        varn_delConf(list);
+        return -1;
+    }
     return sl_uciCommitFor(psFunc, nLine, psConfig, list);
 }
 

@@ -301,9 +301,13 @@ const std::vector<BringCase>& cases()
             {"iface_vlanid", "100"}}}},
          {"uciDel(option, 'metric', 1)"},
          {}},
-        // The VLAN termination's own interface only gets its VLAN.
-        {"vlan_termination_only", [](Bringup& b) { vlanWan(b, "vlan100"); }, false, 2, "vlan100", "wan3", "", 1, 0,
-         {{114, {}, false}}, {}, {"wan3"}},
+        // The VLAN termination's own interface, in the VLAN's own section, only gets its VLAN.
+        {"vlan_termination_only", [](Bringup& b) { vlanWan(b, "vlan100"); }, false, 2, "vlan100", "eth1100", "", 1, 0,
+         {{114, {}, false}}, {}, {"proto"}},
+        // A connection of its own over the VLAN bears the VLAN's name (it runs on the VLAN device):
+        // its section is written beside the VLAN's.
+        {"vlan_wan_named_like_its_vlan", [](Bringup& b) { vlanWan(b, "vlan100"); }, false, 2, "vlan100", "wan3", "",
+         1, 0, {{114, {}, false}}, {"uciDel(option, 'metric', 1)"}, {}},
         {"macvlan_wan",
          [](Bringup& b) {
              b.base();

@@ -283,6 +283,15 @@ const std::vector<RebuildCase>& rebuildCases()
         {"VlanIdOfVlanWan", vlanWan, {{"Device.Ethernet.VLANTermination.1.", MOD, {{"VLANID", "200"}}}}, {"wan2"},
          {74, 57}, "activate_vlan_wan.network", {},
          "conn_ifname=eth1.100 conntype=ETH mappingobj=Device.IP.Interface.4. addrtype=DHCP defconn=0"},
+        // A web-added VLAN WAN runs on the VLAN device, so the VLAN termination bears its name: the
+        // rebuild writes the connection's section all the same.
+        {"VlanWanNamedLikeItsVlan",
+         [](Activation& f) {
+             vlanWan(f);
+             f.set("Device.Ethernet.VLANTermination.1.", "Name", "eth1.100");
+         },
+         {{"Device.IP.Interface.4.", MOD, {{"MaxMTUSize", "1400"}}}}, {"wan2"}, {74, 57},
+         "activate_vlan_wan_named_like_its_vlan.network"},
         // A MACVLAN connection's device is taken down too (and its address given back) before it is made again.
         {"MacvlanWan", macvlanWan, {{"Device.IP.Interface.4.", MOD, {{"MaxMTUSize", "1400"}}}}, {"wan2", "eth1wan2"},
          {74, 57}, "activate_macvlan_wan.network"},

@@ -1,5 +1,6 @@
 #include "wan_fixture.h"
 
+#include <climits>
 #include <filesystem>
 
 #include "dolv.h"
@@ -182,32 +183,61 @@ std::vector<std::string> Wans::notes() const
     return out;
 }
 
-bool Wans::eachAllocationFails(const std::vector<RequestObject>& objs, const std::function<bool()>& done)
+int Wans::runFailing(const std::vector<RequestObject>& objs, const std::string& start, long n, bool once,
+                     bool& reached)
 {
     // Every attempt starts from the same files: what an earlier one left half done is not repaired.
+    writeFile("etc/config/network", start);
+    std::filesystem::remove_all(host.root + "/tmp/.uci");
+    std::string err;
+    const long before = varn_liveBlocks();
+    SlData sd{};
+    sd.unSlId = 1;
+    sd.unOps = SL_OP_MODIFY;
+    sd.unCaller = SL_CALLER_WEB;
+    sd.pxObjList = pravex::buildObjList(host, objs, err);
+    EXPECT_NE(sd.pxObjList, nullptr) << err;
+    if (sd.pxObjList == nullptr) return INT_MIN;
+    ObjList* request = sd.pxObjList;
+    if (once)
+        varn_failOnce(n);
+    else
+        varn_failAfter(n);
+    host.entry(&host.table, &sd);
+    reached = once ? varn_failOnce(-1) < 0 : true;
+    varn_failAfter(-1);
+    if (sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
+    varn_delObj(request, 4, 3);
+    EXPECT_EQ(varn_liveBlocks(), before) << "after failing allocation " << n;
+    return sd.nResult;
+}
+
+bool Wans::eachAllocationFails(const std::vector<RequestObject>& objs, const std::function<bool()>& done)
+{
     const std::string start = network();
     for (long n = 0; n < 3000; n += n < 80 ? 1 : 7) {
-        writeFile("etc/config/network", start);
-        std::filesystem::remove_all(host.root + "/tmp/.uci");
-        std::string err;
-        const long before = varn_liveBlocks();
-        SlData sd{};
-        sd.unSlId = 1;
-        sd.unOps = SL_OP_MODIFY;
-        sd.unCaller = SL_CALLER_WEB;
-        sd.pxObjList = pravex::buildObjList(host, objs, err);
-        EXPECT_NE(sd.pxObjList, nullptr) << err;
-        if (sd.pxObjList == nullptr) return false;
-        ObjList* request = sd.pxObjList;
-        varn_failAfter(n);
-        host.entry(&host.table, &sd);
-        varn_failAfter(-1);
-        if (sd.pxObjList != request) varn_delObj(sd.pxObjList, 4, 3);
-        varn_delObj(request, 4, 3);
-        EXPECT_EQ(varn_liveBlocks(), before) << "after failing allocation " << n;
-        if (sd.nResult == 0 && done()) return true;
+        bool reached = false;
+        const int rc = runFailing(objs, start, n, false, reached);
+        if (rc == INT_MIN) return false;
+        if (rc == 0 && done()) return true;
     }
     return false;
+}
+
+long Wans::eachAllocationFailsOnce(const std::vector<RequestObject>& objs, const std::function<void(long)>& check,
+                                   long first, long last)
+{
+    const std::string start = network();
+    for (long n = first; n < last; n++) {
+        bool reached = false;
+        if (runFailing(objs, start, n, true, reached) == INT_MIN) return n - first;
+        check(n);
+        if (!reached) return n + 1 - first;
+    }
+    // The last run: nothing fails, so the request does its whole job.
+    bool reached = false;
+    runFailing(objs, start, -1, true, reached);
+    return last - first;
 }
 
 std::vector<std::string> dump(const qvtest::Reply& r)

@@ -44,6 +44,15 @@ protected:
     // without applying the reply, and checks that no call leaves a block behind. Whether a call
     // answered 0 with done() true (the whole job done) in the end.
     bool eachAllocationFails(const std::vector<RequestObject>& objs, const std::function<bool()>& done);
+    // The same with one allocation failing, the n-th, and every later one passing, for n = first,
+    // first + 1, ... until a run has none left to fail or n reaches last; after each run check()
+    // looks at what it left. The number of runs.
+    long eachAllocationFailsOnce(const std::vector<RequestObject>& objs, const std::function<void(long)>& check,
+                                 long first = 0, long last = 5000);
+    // One such run from the network file start, allocations failing from the n-th on (once: only
+    // the n-th); whether the failure was reached goes to reached. The handler's result, INT_MIN
+    // when the request cannot be built.
+    int runFailing(const std::vector<RequestObject>& objs, const std::string& start, long n, bool once, bool& reached);
     // The text of one section of the network file ("" when absent).
     std::string section(const std::string& name) const;
 

@@ -501,3 +501,34 @@ TEST_F(WanAdd, StaticIPv6RouteNotification)
 }
 
 }  // namespace
+
+namespace {
+
+// A web-added WAN over a VLAN without MACVLAN runs on the VLAN device itself, so its IP interface
+// and its VLAN termination share the name "eth1.100". The group's next registration rebuilds the
+// stored connection: its own section comes back beside the VLAN's.
+TEST_F(WanAdd, VlanWanKeepsItsSectionWhenItsGroupRegisters)
+{
+    ASSERT_EQ(request(SL_OP_MODIFY, dhcpWan(3, 2, true, "100")).result, 0);
+    ASSERT_EQ(pravex::findObject(host, "Device.IP.Interface.3.")->param("Name")->value, "eth1.100");
+    ASSERT_EQ(pravex::findObject(host, "Device.Ethernet.VLANTermination.1.")->param("Name")->value, "eth1.100");
+    const std::string added = network();
+    ASSERT_TRUE(qvtest::has(added, "config interface 'wan3'\n\toption proto 'dhcp'\n")) << added;
+    set("Device.X_KOMBEX_COM_NwHardware.", "RegisteredWANModes", "ETH");
+
+    Outcome out = notify(13, {{"Type", "WAN"},
+                              {"Enable", "true"},
+                              {"LinkEnable", "true"},
+                              {"Mode", "ETH"},
+                              {"Ifname", "eth1"},
+                              {"L1ObjectName", "Device.Ethernet.Interface.5."},
+                              {"MACVLAN", "false"},
+                              {"Bond", "false"},
+                              {"Protos", "IPv4"}});
+    EXPECT_EQ(out.result, 0);
+    const std::string after = network();
+    EXPECT_TRUE(qvtest::has(after, "config interface 'wan3'\n\toption proto 'dhcp'\n")) << after;
+    EXPECT_TRUE(qvtest::has(after, "\toption ifname 'eth1.100'\n\toption enable_vlan '1'\n")) << after;
+}
+
+}  // namespace

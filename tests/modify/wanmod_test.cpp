@@ -150,6 +150,21 @@ TEST_F(WanMod, NewDefaultWithoutSectionRefused)
     expectUnchanged(before);
 }
 
+// A host that does not take the route options' deletes: neither section is deleted with them, and
+// the move is refused before anyone hears of it.
+TEST_F(WanMod, RefusedRouteOptionDeleteKeepsBothSections)
+{
+    twoWans();
+    const std::string before = network();
+    refuseUciDel("option");
+    timeline();
+    Outcome out = request(SL_OP_MODIFY, {{"Device.IP.Interface.4.", MOD, {{"X_KOMBEX_COM_DefaultGateway", "true"}}}});
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(network(), before);
+    EXPECT_TRUE(notes().empty());
+    EXPECT_EQ(pravex::findObject(host, "Device.IP.Interface.3.")->param("X_KOMBEX_COM_DefaultGateway")->value, "true");
+}
+
 // ---- the rewrite ----
 
 struct RewriteCase {
@@ -405,6 +420,67 @@ TEST_P(ModAllocationFailure, LeavesNothingBehind)
         objs = {{"Device.PPP.Interface.1.", MOD, {{"Password", "n3w-s3cret"}}}};
     }
     EXPECT_TRUE(eachAllocationFails(objs, [&] { return GetParam() == 0 ? qvtest::has(section("wan4"), "metric '0'") : qvtest::has(network(), "n3w-s3cret"); }));
+}
+
+// Whichever single allocation fails, the default never moves half: a default WAN that could not
+// be read is not "none", and an old default whose section could not be looked up still holds the
+// route. After every attempt at most one WAN section carries the default route, and no announced
+// move leaves the old default's section out.
+TEST_F(WanMod, NoAllocationFailureMakesASecondDefault)
+{
+    twoWans();
+    size_t seen = 0;
+    const long runs = eachAllocationFailsOnce(
+        {{"Device.IP.Interface.4.", MOD, {{"X_KOMBEX_COM_DefaultGateway", "true"}}}}, [&](long n) {
+            EXPECT_FALSE(qvtest::has(section("awn1"), "metric '0'") && qvtest::has(section("wan4"), "metric '0'"))
+                << "allocation " << n << "\n" << network();
+            const std::vector<std::string> all = notes();
+            for (size_t k = seen; k < all.size(); k++) {
+                if (all[k].rfind("89 ", 0) == 0) {
+                    EXPECT_FALSE(qvtest::has(all[k], "old_connname= ")) << "allocation " << n << "\n" << all[k];
+                }
+            }
+            seen = all.size();
+        });
+    EXPECT_GT(runs, 10);
+    EXPECT_TRUE(qvtest::has(section("wan4"), "metric '0'")) << "the last run moves the default";
+}
+
+// The default WAN rewritten while one allocation fails: a default that could not be read leaves
+// the section alone rather than writing it as a WAN without the default route.
+TEST_F(WanMod, NoAllocationFailureRewritesTheDefaultAsAnother)
+{
+    twoWans();
+    db("Device.DHCPv4.Client.1.", {{"Enable", "true"}, {"Interface", "Device.IP.Interface.3."}});
+    // The runs cover the allocations from the connection's image to its section.
+    const long runs = eachAllocationFailsOnce(
+        {{"Device.DHCPv4.Client.1.", MOD, {{"Enable", "true"}}}},
+        [&](long n) {
+            EXPECT_FALSE(qvtest::has(section("awn1"), "defaultroute '0'")) << "allocation " << n << "\n"
+                                                                              << section("awn1");
+        },
+        150, 450);
+    EXPECT_GT(runs, 10);
+    const std::vector<std::string> all = notes();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back().rfind("57 connname=awn1 ", 0), 0u) << all.back();
+}
+
+// A WAN added as the new default while one allocation fails: the old default is found or the add
+// is refused, so no run leaves two WAN sections with the default route. The runs cover the
+// allocations from the interface checks to the protocol section (the whole range takes long).
+TEST_F(WanMod, NoAllocationFailureAddsASecondDefault)
+{
+    twoWans();
+    eachAllocationFailsOnce(
+        dhcpWan(5, 4, true),
+        [&](long n) {
+            int defaults = 0;
+            for (const char* s : {"awn1", "wan4", "wan5"}) defaults += qvtest::has(section(s), "metric '0'") ? 1 : 0;
+            EXPECT_LE(defaults, 1) << "allocation " << n << "\n" << network();
+        },
+        150, 450);
+    EXPECT_TRUE(qvtest::has(section("wan5"), "metric '0'")) << network();
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ModAllocationFailure, ::testing::Values(0, 1),

@@ -50,6 +50,20 @@ TEST_F(DefWan, ChangeRequestByLineWordsSwitchesBothWays)
     EXPECT_EQ(flag(3), "false");
 }
 
+// A host that does not take the route options' deletes: neither section goes with them, and no
+// move is announced.
+TEST_F(DefWan, RefusedRouteOptionDeleteKeepsBothSections)
+{
+    const std::string before = network();
+    refuseUciDel("option");
+    auto out = notify(kDefWanChange, {{"new_def_wan", "Ethernet"}, {"old_def_wan", "DSL"}});
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(network(), before);
+    EXPECT_TRUE(host.uciCommits.empty());
+    EXPECT_TRUE(notifyIds().empty());
+    EXPECT_EQ(flag(2), "true");
+}
+
 // A connection name asks for that connection; a multi-WAN metric of the new default goes, the new
 // default is not up (LED off), and the database's default gives up its flag whatever
 // "old_def_wan" names.

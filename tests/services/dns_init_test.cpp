@@ -92,6 +92,20 @@ TEST_F(DnsInit, RewritesKeepOtherOptionsAndNeverDuplicate)
     svc::expectDnsmasqAccepts(first);
 }
 
+// A host that does not take an option pair of the lists' delete: dnsmasq's section is not deleted
+// with them, and the write fails.
+TEST_F(DnsInit, ARefusedOptionDeleteKeepsTheSection)
+{
+    const char* const kBefore = "config dnsmasq\n\toption port '5353'\n\tlist interface 'br-lan'\n";
+    for (const char* key : {"option", "section"}) {
+        SCOPED_TRACE(key);
+        writeFile("etc/config/dhcp", kBefore);
+        refuseUciDel(key);
+        EXPECT_EQ(init(), -1);
+        EXPECT_EQ(dhcp(), kBefore);
+    }
+}
+
 TEST_F(DnsInit, MissingFileIsCreatedAndTheSectionAdded)
 {
     ASSERT_NE(access((host.root + "/etc/config/dhcp").c_str(), F_OK), 0);

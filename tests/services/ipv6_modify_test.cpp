@@ -152,3 +152,17 @@ TEST_F(Modify, SecondaryEqualToPrimaryIsDropped)
 }
 
 }  // namespace
+
+namespace {
+
+// A host that does not take the "dns" option's pair would be left with a delete of the whole
+// "lan" section of dhcp: the section stays.
+TEST_F(Modify, ARefusedOptionDeleteKeepsTheSection)
+{
+    refuseUciDel("option");
+    modify({{"Device.IPv6.", 4, {{"PrimaryDNSv6Server", "2001:db8::53"}, {"DomainName", "lan.example"}}}});
+    EXPECT_TRUE(has(dhcp(), "config dhcp 'lan'\n")) << dhcp();
+    EXPECT_TRUE(has(dhcp(), "\tlist domain 'old.example'\n")) << dhcp();
+}
+
+}  // namespace

@@ -41,7 +41,8 @@ const char* const kRunOnFunctions[] = {
 // Messages that end their line whoever writes them: a failed format or copy, the steps of a
 // deletion or commit, the name checks and the configuration list written on a caller's behalf.
 const char* const kLineEndTexts[] = {
-    "Error[*] : *", "UCI DEL: *", "UCI COMMIT: *", "Invalid interface name [*", "Invalid UCI section name [*",
+    "Error[*] : *",      "UCI DEL: *", "UCI DEL Failed: *", "UCI COMMIT: *", "Invalid interface name [*",
+    "Invalid UCI section name [*",
 };
 // The same for the functions of the ruled folders only: elsewhere the text is the handler's own.
 const char* const kRuledLineEndTexts[] = {"VARN_CREATE_CONFIG Failed."};

@@ -481,6 +481,25 @@ std::vector<uint32_t> Fixture::notifyIds() const
     return ids;
 }
 
+void Fixture::refuseUciDel(const char* key)
+{
+    refusedDelKey_ = key != nullptr ? key : "";
+    if (origDel_ == nullptr) origDel_ = host.table.uciDel;
+    host.table.uciDel = &Fixture::delHook;
+}
+
+int Fixture::delHook(UciConfigData* data, const char* key, const char* value, uint32_t flag)
+{
+    Fixture* f = current_;
+    if (f == nullptr || f->origDel_ == nullptr) return -1;
+    if (key != nullptr && f->refusedDelKey_ == key) {
+        f->host.uciTrace.push_back(std::string("uciDel(") + key + ", " + (value != nullptr ? value : "NULL") +
+                                   ") refused");
+        return -1;
+    }
+    return f->origDel_(data, key, value, flag);
+}
+
 std::vector<std::string> Fixture::timeline()
 {
     flushTimeline();

@@ -155,6 +155,9 @@ protected:
     // ---- notifications and system journals ----
     Params paramsOf(size_t n) const;   // the parameters of the n-th recorded notification
     std::vector<uint32_t> notifyIds() const;
+    // From now on the host's UCI delete (slot 14) refuses every pair of that key ("option",
+    // "section", "config"): it answers -1 and records nothing, as a host out of memory would.
+    void refuseUciDel(const char* key);
 
     // The timeline since the last call: "dns <id>", "led on <dev>", "led off", "notify <id>".
     // "dns <id>": the DNS relay read its tables for a connection event right before notification
@@ -172,6 +175,9 @@ private:
                  const Params& notifyParams, bool apply, const std::function<int(SlData*)>& handler);
     static int notifyHook(SlNotifyRecord* rec, uint32_t n);
     static int commitHook(const char* pkg, UciConfigList* list);
+    static int delHook(UciConfigData* data, const char* key, const char* value, uint32_t flag);
+    std::string refusedDelKey_;
+    int (*origDel_)(UciConfigData*, const char*, const char*, uint32_t) = nullptr;
     void flushTimeline(const uint32_t* punSending = nullptr);
     std::vector<ObjList*> lists_;
     std::vector<std::string> timeline_;
