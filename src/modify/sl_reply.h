@@ -40,6 +40,14 @@ struct SlReply {
         ParamList* p = VARN_PARAM_SET(o, name, value);
         if (p != nullptr) p->unParamFlags |= flags;
     }
+    // The same value on every object of an id in the list.
+    void setAll(uint32_t id, const char* name, const char* value, uint32_t flags = 0)
+    {
+        sl_forEachObj(list, [&](ObjList* o) {
+            if (o->unObjId == id) set(o, name, value, flags);
+            return true;
+        });
+    }
 };
 
 /* The vendor LAN connection entry of a new LAN interface. */

@@ -21,6 +21,7 @@
 #include "sl_lookup.h"
 #include "sl_notify_record.h"
 #include "sl_notify_send.h"
+#include "sl_reply.h"
 #include "sl_ripd.h"
 #include "sl_stale.h"
 #include "sl_tocall.h"
@@ -318,24 +319,9 @@ void removeLanIPv6(WanDel& w)
     sl_delLANIPv6Address("lan", addr);
 }
 
-struct Reply {
-    WanDel& w;
-    bool ok = true;
-    ObjList* add(const char* name, uint32_t oper)
-    {
-        if (!ok) return nullptr;
-        ObjList* o = VARN_OBJECT_SET(w.sd->pxObjList, name, w.sd->unSlId, oper);
-        if (o == nullptr) {
-            SL_LOG_AS(SL_LOG_CRITICAL, kFn, "VARN_OBJECT_SET failed for %s", name);
-            ok = false;
-        }
-        return o;
-    }
-};
-
 int completeReply(WanDel& w)
 {
-    Reply r{w};
+    SlReply r(w.sd->pxObjList, w.sd->unSlId, kFn);
     if (w.isDefault && w.succObj[0] != '\0') {
         ObjList* o = r.add(w.succObj, VARN_OBJ_MODIFY);
         if (o != nullptr) VARN_PARAM_SET(o, "X_KOMBEX_COM_DefaultGateway", "true");

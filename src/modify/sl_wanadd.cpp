@@ -17,6 +17,7 @@
 #include "sl_defroute.h"
 #include "sl_defwan.h"
 #include "sl_errreply.h"
+#include "sl_reply.h"
 #include "sl_format.h"
 #include "sl_gateway.h"
 #include "sl_ids.h"
@@ -495,36 +496,6 @@ void staticRouteNotification(WanAdd& w)
 
 // ---- the reply ----
 
-struct Reply {
-    WanAdd& w;
-    bool ok = true;
-
-    ObjList* add(const char* name, uint32_t oper)
-    {
-        if (!ok) return nullptr;
-        ObjList* o = VARN_OBJECT_SET(w.sd->pxObjList, name, w.sd->unSlId, oper);
-        if (o == nullptr) {
-            SL_LOG_AS(SL_LOG_CRITICAL, kFn, "VARN_OBJECT_SET failed for %s", name);
-            ok = false;
-        }
-        return o;
-    }
-    void set(ObjList* o, const char* name, const char* value, uint32_t flags = 0)
-    {
-        if (o == nullptr) return;
-        ParamList* p = VARN_PARAM_SET(o, name, value);
-        if (p != nullptr) p->unParamFlags |= flags;
-    }
-    // The same value on every request object of an id.
-    void setAll(uint32_t id, const char* name, const char* value, uint32_t flags = 0)
-    {
-        sl_forEachObj(w.sd->pxObjList, [&](ObjList* o) {
-            if (o->unObjId == id) set(o, name, value, flags);
-            return true;
-        });
-    }
-};
-
 const char* addressingType(const char* addrType)
 {
     if (strcmp(addrType, "PPPoE") == 0) return "X_KOMBEX_COM_PPPoE";
@@ -545,7 +516,7 @@ int completeReply(WanAdd& w)
             return true;
         });
 
-    Reply r{w};
+    SlReply r(list, w.sd->unSlId, kFn);
     char text[256];
     r.setAll(SL_OBJ_ATM_LINK, "Name", w.l1Iface);
     if (w.vlan) {
