@@ -159,13 +159,24 @@ int mapInterface(const char* fn, ParamList* ifParam, char (&device)[128], bool& 
     char mapped[128] = {0};
     const char* value = ifParam->sParamValue;
     if (strncmp(value, kIPIfacePrefix, sizeof kIPIfacePrefix - 1) == 0) {
-        SlObjListGuard list(VARN_CREATE_OBJ());
-        if (list.p == nullptr) {
-            SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
-            return -1;
+        const std::string* known = nullptr;
+        if (tables != nullptr) {
+            auto it = tables->ifaceNameOf.find(value);
+            if (it != tables->ifaceNameOf.end()) known = &it->second;
         }
-        dbFilter(list.p, value, "Name", nullptr);
-        VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_NAME, ifname);
+        if (known != nullptr) {
+            memcpy(ifname, known->c_str(), known->size() + 1);
+        } else {
+            SlObjListGuard list(VARN_CREATE_OBJ());
+            if (list.p == nullptr) {
+                SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
+                return -1;
+            }
+            dbFilter(list.p, value, "Name", nullptr);
+            VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_NAME, ifname);
+            ifname[sizeof ifname - 1] = '\0';
+            if (tables != nullptr) tables->ifaceNameOf.emplace(value, ifname);
+        }
         if (SL_COPY_AS(fn, mapped, sizeof mapped, value) != 0) return -1;
     } else {
         if (SL_COPY_AS(fn, ifname, sizeof ifname, value) != 0) return -1;

@@ -49,6 +49,7 @@ struct SlRouteTable {
  * once per route (nothing it does changes them in between). */
 struct SlRouteTables {
     SlRouteTable ipIfaces, lanConns, wanConns, fwd4;
+    std::unordered_map<std::string, std::string> ifaceNameOf;  // Name of an IP interface by its object
 };
 
 /* sl_configureStaticRouting and sl_configureStaticIPv6Routing reading the database through

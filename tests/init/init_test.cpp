@@ -346,6 +346,7 @@ TEST_F(Init, RouteReplayIsTheSameAtEveryLogLevel)
     route(9, "10.50.0.0", "255.255.0.0", "br-lan2");
     route(10, "10.60.0.0", "255.255.0.0", "Device.IP.Interface.4.");
     route(11, "10.20.0.0", "255.255.255.0", "eth1");  // a duplicate of route 4 at another mask
+    route(12, "10.70.0.0", "255.255.0.0", "Device.IP.Interface.4.");  // the interface of route 10 again
     db("Device.Routing.Router.1.IPv6Forwarding.1.",
        {{"Origin", "Static"}, {"DestIPPrefix", "2001:db8:1::/48"}, {"NextHop", "fe80::1"}, {"Interface", "eth2"}});
     db("Device.Routing.Router.1.IPv6Forwarding.2.",
@@ -379,6 +380,7 @@ TEST_F(Init, RouteReplayIsTheSameAtEveryLogLevel)
     EXPECT_NE(net.find("config route 'route6'\n\toption target '10.30.0.0'"), std::string::npos) << net;
     EXPECT_NE(net.find("config route 'route9'\n\toption interface 'lan2'"), std::string::npos) << net;
     EXPECT_NE(net.find("config route 'route10'\n\toption interface 'wan2'"), std::string::npos) << net;
+    EXPECT_NE(net.find("config route 'route12'\n\toption interface 'wan2'"), std::string::npos) << net;
     EXPECT_NE(net.find("config route6 'route6_1'\n\toption interface 'wan2'"), std::string::npos) << net;
     EXPECT_NE(net.find("config route6 'route6_2'\n\toption interface 'lan2'"), std::string::npos) << net;
     const std::string refused = "Duplicate static route found.\n";
