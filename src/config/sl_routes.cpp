@@ -56,21 +56,68 @@ ObjList* dbFilter(ObjList* list, const char* path, const char* p1, const char* p
 
 // The interface mapping below is a step of the route writers: it logs under their name, fn.
 
-// The UCI section of the LAN or WAN connection whose ConnectionName is ifname; "" when none.
-int connectionSection(const char* fn, const char* ifname, bool lan, char (&device)[128])
+// The table t read from path (filter p1, p2) and its objects of objId indexed by parameter keyId,
+// read on first use; nullptr without tables or when the list cannot be made (the caller then
+// reads for itself).
+SlRouteTable* loaded(SlRouteTable* t, const char* path, const char* p1, const char* p2, uint16_t objId,
+                     uint16_t keyId)
 {
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
-        return -1;
+    if (t == nullptr) return nullptr;
+    if (!t->tried) {
+        t->tried = true;
+        t->list.p = VARN_CREATE_OBJ();
+        if (t->list.p == nullptr) return nullptr;
+        dbFilter(t->list.p, path, p1, p2);
+        for (ObjList* o = sl_cfgFirstObj(t->list.p); o != nullptr; o = sl_cfgNextObj(t->list.p, o))
+            if (o->unObjId == objId) t->byValue[sl_cfgValue(o, keyId)].push_back(o);
     }
-    dbFilter(list.p, lan ? "Device.X_KOMBEX_COM_NwHardware.LANConnection." : "Device.X_KOMBEX_COM_NwHardware.WANConnection.",
-             "ConnectionName", "UciSection");
+    return t->list.p != nullptr ? t : nullptr;
+}
+
+// The index stands in for a walk only while the walk's per-object DEBUG lines are not written.
+bool walkLogged() { return unlibquorvelLogLevel >= SL_LOG_DEBUG; }
+
+// The objects of one value in an indexed table; nullptr when none has it.
+const std::vector<ObjList*>* withValue(SlRouteTable* t, const char* value)
+{
+    auto it = t->byValue.find(value);
+    return it != t->byValue.end() ? &it->second : nullptr;
+}
+
+// The list to walk: the table's, or else one read now into own; nullptr (logged) when it cannot be made.
+ObjList* walkList(const char* fn, SlRouteTable* t, SlObjListGuard& own, const char* path, const char* p1,
+                  const char* p2)
+{
+    if (t != nullptr) return t->list.p;
+    own.p = VARN_CREATE_OBJ();
+    if (own.p == nullptr) {
+        SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
+        return nullptr;
+    }
+    return dbFilter(own.p, path, p1, p2);
+}
+
+// The interface mapping below is a step of the route writers: it logs under their name, fn.
+
+// The UCI section of the LAN or WAN connection whose ConnectionName is ifname; "" when none.
+int connectionSection(const char* fn, const char* ifname, bool lan, char (&device)[128], SlRouteTables* tables)
+{
+    const char* path =
+        lan ? "Device.X_KOMBEX_COM_NwHardware.LANConnection." : "Device.X_KOMBEX_COM_NwHardware.WANConnection.";
     const uint16_t objId = lan ? SL_OBJ_LANCONN : SL_OBJ_WANCONN;
     const uint16_t nameId = lan ? SL_LANCONN_NAME : SL_WANCONN_NAME;
     const uint16_t sectionId = lan ? SL_LANCONN_UCISECTION : SL_WANCONN_UCISECTION;
+    SlRouteTable* t = loaded(tables == nullptr ? nullptr : lan ? &tables->lanConns : &tables->wanConns, path,
+                             "ConnectionName", "UciSection", objId, nameId);
+    if (t != nullptr && !walkLogged()) {
+        const std::vector<ObjList*>* hits = withValue(t, ifname);
+        return hits == nullptr ? 0 : SL_COPY_AS(fn, device, sizeof device, sl_cfgValue(hits->front(), sectionId));
+    }
+    SlObjListGuard own(nullptr);
+    ObjList* list = walkList(fn, t, own, path, "ConnectionName", "UciSection");
+    if (list == nullptr) return -1;
     int count = 0;
-    for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
+    for (ObjList* o = sl_cfgFirstObj(list); o != nullptr; o = sl_cfgNextObj(list, o)) {
         if (o->unObjId != objId) continue;
         count++;
         const char* name = sl_cfgValue(o, nameId);
@@ -80,46 +127,73 @@ int connectionSection(const char* fn, const char* ifname, bool lan, char (&devic
     return 0;
 }
 
+// The IP interface whose Name is ifname, nullptr when none; -1 in rc when no list could be made.
+ObjList* ipIfaceNamed(const char* fn, const char* ifname, SlRouteTables* tables, SlObjListGuard& own, int& rc)
+{
+    SlRouteTable* t = loaded(tables != nullptr ? &tables->ipIfaces : nullptr, kIPIfacePrefix, "Name", nullptr,
+                             SL_OBJ_IP_IFACE, SL_IPIF_NAME);
+    if (t != nullptr && !walkLogged()) {
+        const std::vector<ObjList*>* hits = withValue(t, ifname);
+        return hits == nullptr ? nullptr : hits->front();
+    }
+    ObjList* list = walkList(fn, t, own, kIPIfacePrefix, "Name", nullptr);
+    if (list == nullptr) {
+        rc = -1;
+        return nullptr;
+    }
+    for (ObjList* o = sl_cfgFirstObj(list); o != nullptr; o = sl_cfgNextObj(list, o)) {
+        if (o->unObjId != SL_OBJ_IP_IFACE) continue;
+        const char* name = sl_cfgValue(o, SL_IPIF_NAME);
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "Interface Name:|%s| IP Interface Name:|%s|\n", ifname, name);
+        if (strcmp(name, ifname) == 0) return o;
+    }
+    return nullptr;
+}
+
 // Maps a route's Interface value to the UCI section of its connection. A value that is an
 // interface name is replaced in the caller's list by its IP interface's object name: the entry
 // names its interface by object, as the data model wants.
-int mapInterface(const char* fn, ParamList* ifParam, char (&device)[128], bool& lanRoute)
+int mapInterface(const char* fn, ParamList* ifParam, char (&device)[128], bool& lanRoute, SlRouteTables* tables)
 {
     char ifname[128] = {0};
     char mapped[128] = {0};
     const char* value = ifParam->sParamValue;
     if (strncmp(value, kIPIfacePrefix, sizeof kIPIfacePrefix - 1) == 0) {
-        SlObjListGuard list(VARN_CREATE_OBJ());
-        if (list.p == nullptr) {
-            SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
-            return -1;
+        const std::string* known = nullptr;
+        if (tables != nullptr) {
+            auto it = tables->ifaceNameOf.find(value);
+            if (it != tables->ifaceNameOf.end()) known = &it->second;
         }
-        dbFilter(list.p, value, "Name", nullptr);
-        VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_NAME, ifname);
+        if (known != nullptr) {
+            memcpy(ifname, known->c_str(), known->size() + 1);
+        } else {
+            SlObjListGuard list(VARN_CREATE_OBJ());
+            if (list.p == nullptr) {
+                SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
+                return -1;
+            }
+            dbFilter(list.p, value, "Name", nullptr);
+            VARN_GET_VALUE(list.p, SL_OBJ_IP_IFACE, 1, SL_IPIF_NAME, ifname);
+            ifname[sizeof ifname - 1] = '\0';
+            if (tables != nullptr) tables->ifaceNameOf.emplace(value, ifname);
+        }
         if (SL_COPY_AS(fn, mapped, sizeof mapped, value) != 0) return -1;
     } else {
         if (SL_COPY_AS(fn, ifname, sizeof ifname, value) != 0) return -1;
-        SlObjListGuard list(VARN_CREATE_OBJ());
-        if (list.p == nullptr) {
-            SL_LOG_AS(SL_LOG_ERROR, fn, "VARN_CREATE_OBJ() Failed");
-            return -1;
-        }
-        dbFilter(list.p, kIPIfacePrefix, "Name", nullptr);
-        for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
-            if (o->unObjId != SL_OBJ_IP_IFACE) continue;
-            const char* name = sl_cfgValue(o, SL_IPIF_NAME);
-            SL_LOG_AS(SL_LOG_DEBUG, fn, "Interface Name:|%s| IP Interface Name:|%s|\n", ifname, name);
-            if (strcmp(name, ifname) != 0) continue;
+        SlObjListGuard own(nullptr);
+        int rc = 0;
+        ObjList* o = ipIfaceNamed(fn, ifname, tables, own, rc);
+        if (rc != 0) return rc;
+        if (o != nullptr) {
             size_t len = strlen(o->sObjName);
             bool dotted = len > 0 && o->sObjName[len - 1] == '.';
             if (SL_FMT_AS(fn, mapped, sizeof mapped, "%s%s", o->sObjName, dotted ? "" : ".") != 0) return -1;
             memcpy(ifParam->sParamValue, mapped, strlen(mapped) + 1);
-            break;
         }
     }
     SL_LOG_AS(SL_LOG_DEBUG, fn, "Connection Interface Name: %s Mapping IP ObjName:%s", ifname, mapped);
     lanRoute = strncmp(ifname, "br-lan", 6) == 0;
-    if (connectionSection(fn, ifname, lanRoute, device) != 0) return -1;
+    if (connectionSection(fn, ifname, lanRoute, device, tables) != 0) return -1;
     SL_LOG_AS(SL_LOG_DEBUG, fn, "Connection UCI Section Name:%s", device);
     return 0;
 }
@@ -127,9 +201,9 @@ int mapInterface(const char* fn, ParamList* ifParam, char (&device)[128], bool& 
 // Copies an address of the entry and checks it; -1 (logged with the given line) when invalid.
 #define TAKE_IPV4(buf, param, invalidLine)                                                      \
     __extension__({                                                                            \
-        int rcTake_ = SL_COPY(buf, sizeof buf, (param)->sParamValue);                          \
+        int rcTake_ = SL_COPY_AS(fn, buf, sizeof buf, (param)->sParamValue);                          \
         if (rcTake_ == 0 && sl_validateIPv4Addr(buf) != 0) {                                   \
-            SL_DBG(invalidLine, buf);                                                          \
+            SL_LOG_AS(SL_LOG_DEBUG, fn, invalidLine, buf);                                     \
             rcTake_ = -1;                                                                      \
         }                                                                                      \
         rcTake_;                                                                               \
@@ -137,26 +211,46 @@ int mapInterface(const char* fn, ParamList* ifParam, char (&device)[128], bool& 
 
 }  // namespace
 
+namespace {
+
 // true when another IPv4 forwarding entry of the database has this destination (also when the
-// entries cannot be read). A step of the IPv4 route writer with a name of its own.
-extern "C" bool sl_checkDuplicateRoute(const char* objName, const char* dest)
+// entries cannot be read).
+bool duplicateRoute(const char* objName, const char* dest, SlRouteTables* tables)
 {
-    SlObjListGuard list(VARN_CREATE_OBJ());
-    if (list.p == nullptr) {
-        SL_ERR("VARN_CREATE_OBJ() Failed");
-        return true;
+    static const char fn[] = "sl_checkDuplicateRoute";
+    SlRouteTable* t = loaded(tables != nullptr ? &tables->fwd4 : nullptr, kIPv4FwdPrefix, "DestIPAddress", nullptr,
+                             SL_OBJ_IPV4FWD, SL_FWD4_DESTIP);
+    if (t != nullptr && !walkLogged()) {
+        if (const std::vector<ObjList*>* same = withValue(t, dest)) {
+            for (ObjList* o : *same) {
+                if (sl_pathEquals(o->sObjName, objName)) continue;
+                SL_LOG_AS(SL_LOG_ERROR, fn, "Duplicate static route found.");
+                return true;
+            }
+        }
+        return false;
     }
-    dbFilter(list.p, kIPv4FwdPrefix, "DestIPAddress", nullptr);
-    for (ObjList* o = sl_cfgFirstObj(list.p); o != nullptr; o = sl_cfgNextObj(list.p, o)) {
+    SlObjListGuard own(nullptr);
+    ObjList* list = walkList(fn, t, own, kIPv4FwdPrefix, "DestIPAddress", nullptr);
+    if (list == nullptr) return true;
+    for (ObjList* o = sl_cfgFirstObj(list); o != nullptr; o = sl_cfgNextObj(list, o)) {
         if (o->unObjId != SL_OBJ_IPV4FWD || sl_pathEquals(o->sObjName, objName)) continue;
         const char* existing = sl_cfgValue(o, SL_FWD4_DESTIP);
-        SL_DBG("Existing Static Route:|%s| New Static Route:|%s|", existing, dest);
+        SL_LOG_AS(SL_LOG_DEBUG, fn, "Existing Static Route:|%s| New Static Route:|%s|", existing, dest);
         if (strcmp(existing, dest) == 0) {
-            SL_ERR("Duplicate static route found.");
+            SL_LOG_AS(SL_LOG_ERROR, fn, "Duplicate static route found.");
             return true;
         }
     }
     return false;
+}
+
+}  // namespace
+
+// A step of the IPv4 route writer with a name of its own.
+extern "C" bool sl_checkDuplicateRoute(const char* objName, const char* dest)
+{
+    return duplicateRoute(objName, dest, nullptr);
 }
 
 namespace {
@@ -264,9 +358,23 @@ int sl_delStaticRoute(const char* psSection)
 
 int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNameSize, uint32_t bOper)
 {
+    return sl_configureStaticRoutingIn(nullptr, pxList, psObjName, unObjNameSize, bOper);
+}
+
+int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t unObjNameSize, uint32_t bOper)
+{
+    return sl_configureStaticIPv6RoutingIn(nullptr, pxList, psObjName, unObjNameSize, bOper);
+}
+
+}  // extern "C"
+
+int sl_configureStaticRoutingIn(SlRouteTables* pxTables, ObjList* pxList, char* psObjName, uint32_t unObjNameSize,
+                                uint32_t bOper)
+{
+    static const char fn[] = "sl_configureStaticRouting";
     if (psObjName == nullptr) return -1;
     char section[128];
-    int head = routeSection(__func__, psObjName, kIPv4FwdPrefix, "IPv4Forwarding", "route", bOper, section);
+    int head = routeSection(fn, psObjName, kIPv4FwdPrefix, "IPv4Forwarding", "route", bOper, section);
     if (head <= 0) return head;
 
     char dest[128] = {0};
@@ -294,31 +402,33 @@ int sl_configureStaticRouting(ObjList* pxList, char* psObjName, uint32_t unObjNa
 
     char device[128] = {0};
     bool lanRoute = false;
-    if (ifParam != nullptr && mapInterface(__func__, ifParam, device, lanRoute) != 0) return -1;
+    if (ifParam != nullptr && mapInterface(fn, ifParam, device, lanRoute, pxTables) != 0) return -1;
     if (!lanRoute && strcmp(dest, "0.0.0.0") == 0) {
-        SL_ERR("Static route against 0.0.0.0 network is not allowed");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Static route against 0.0.0.0 network is not allowed");
         return -260;
     }
-    SL_DBG("DestIP:%s NetMask:%s GatewayIP:%s Device:%s bOper:%d", dest, mask, gw, device, 1);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "DestIP:%s NetMask:%s GatewayIP:%s Device:%s bOper:%d", dest, mask, gw, device, 1);
     if (sl_validateNwAddrNetmaskSet(dest, mask) != 0) {
-        if (SL_COPY(psObjName, unObjNameSize, "Rejecting as improper combination of Network address and Subnetmask") !=
-            0)
+        if (SL_COPY_AS(fn, psObjName, unObjNameSize,
+                       "Rejecting as improper combination of Network address and Subnetmask") != 0)
             return -1;
         return -217;
     }
-    if (sl_checkDuplicateRoute(psObjName, dest)) {
-        if (SL_COPY(psObjName, unObjNameSize, "Rejecting as duplicate Static Route") != 0) return -1;
+    if (duplicateRoute(psObjName, dest, pxTables)) {
+        if (SL_COPY_AS(fn, psObjName, unObjNameSize, "Rejecting as duplicate Static Route") != 0) return -1;
         return -217;
     }
     return sl_setStaticRoute(section, device, dest, mask, gw, 1);
 }
 
-int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*unObjNameSize*/, uint32_t bOper)
+int sl_configureStaticIPv6RoutingIn(SlRouteTables* pxTables, ObjList* pxList, char* psObjName,
+                                    uint32_t /*unObjNameSize*/, uint32_t bOper)
 {
+    static const char fn[] = "sl_configureStaticIPv6Routing";
     if (psObjName == nullptr) return -1;
     // "route6%s" would give IPv6Forwarding.7 the name of IPv4Forwarding.67 ("route67").
     char section[128];
-    int head = routeSection(__func__, psObjName, kIPv6FwdPrefix, "IPv6Forwarding", "route6_", bOper, section);
+    int head = routeSection(fn, psObjName, kIPv6FwdPrefix, "IPv6Forwarding", "route6_", bOper, section);
     if (head <= 0) return head;
 
     char target[128] = {0};
@@ -329,9 +439,9 @@ int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*u
         for (ParamList* p = sl_cfgFirstParam(o); p != nullptr; p = sl_cfgNextParam(o, p)) {
             int rc = 0;
             if (p->unParamId == SL_FWD6_DESTPREFIX)
-                rc = SL_COPY(target, sizeof target, p->sParamValue);
+                rc = SL_COPY_AS(fn, target, sizeof target, p->sParamValue);
             else if (p->unParamId == SL_FWD6_NEXTHOP)
-                rc = SL_COPY(hop, sizeof hop, p->sParamValue);
+                rc = SL_COPY_AS(fn, hop, sizeof hop, p->sParamValue);
             else if (p->unParamId == SL_FWD6_INTERFACE)
                 ifParam = p;
             if (rc != 0) return -1;
@@ -340,14 +450,12 @@ int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, uint32_t /*u
 
     char device[128] = {0};
     bool lanRoute = false;
-    if (ifParam != nullptr && mapInterface(__func__, ifParam, device, lanRoute) != 0) return -1;
+    if (ifParam != nullptr && mapInterface(fn, ifParam, device, lanRoute, pxTables) != 0) return -1;
     if (!lanRoute && strcmp(target, "00:00:00:00:00:00:00:00") == 0) {
-        SL_ERR("Static IPv6 route against 00:00:00:00:00:00:00:00 network is not allowed");
+        SL_LOG_AS(SL_LOG_ERROR, fn, "Static IPv6 route against 00:00:00:00:00:00:00:00 network is not allowed");
         return -260;
     }
-    SL_DBG("DestIPPREFIX:%s NexthopIP:%s Device:%s bOperIPv6:%d", target, hop, device, 1);
+    SL_LOG_AS(SL_LOG_DEBUG, fn, "DestIPPREFIX:%s NexthopIP:%s Device:%s bOperIPv6:%d", target, hop, device, 1);
     sl_setStaticIPv6Route(section, device, target, hop, 1);
     return 0;
 }
-
-}  // extern "C"

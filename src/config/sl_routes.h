@@ -30,6 +30,34 @@ SL_EXPORT int sl_configureStaticIPv6Routing(ObjList* pxList, char* psObjName, ui
 
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sl_lists.h"
+
+/* One table of the database a route writer reads, read once and indexed by one parameter's
+ * value (the objects of that value in list order). */
+struct SlRouteTable {
+    SlObjListGuard list{nullptr};
+    bool tried = false;
+    std::unordered_map<std::string, std::vector<ObjList*>> byValue;
+};
+
+/* The tables that writing a route reads: a request that writes many routes reads each once, not
+ * once per route (nothing it does changes them in between). */
+struct SlRouteTables {
+    SlRouteTable ipIfaces, lanConns, wanConns, fwd4;
+    std::unordered_map<std::string, std::string> ifaceNameOf;  // Name of an IP interface by its object
+};
+
+/* sl_configureStaticRouting and sl_configureStaticIPv6Routing reading the database through
+ * pxTables (nullptr: read per call). */
+int sl_configureStaticRoutingIn(SlRouteTables* pxTables, ObjList* pxList, char* psObjName, uint32_t unObjNameSize,
+                                uint32_t bOper);
+int sl_configureStaticIPv6RoutingIn(SlRouteTables* pxTables, ObjList* pxList, char* psObjName,
+                                    uint32_t unObjNameSize, uint32_t bOper);
 #endif
 
 #endif

@@ -148,7 +148,7 @@ bool paramIs(ObjList* obj, uint16_t paramId, const char* value)
     return v != nullptr && strcmp(v, value) == 0;
 }
 
-typedef int (*RouteWriter)(ObjList*, char*, uint32_t, uint32_t);
+typedef int (*RouteWriter)(SlRouteTables*, ObjList*, char*, uint32_t, uint32_t);
 
 // Hands every forwarding entry whose parameter has the value to the route writer, one entry per list.
 void replayRoutes(const char* func, const char* path, uint16_t paramId, const char* value, RouteWriter write)
@@ -159,6 +159,7 @@ void replayRoutes(const char* func, const char* path, uint16_t paramId, const ch
         return;
     }
     sl_dbReadObject(all.p, path);
+    SlRouteTables tables;
     sl_forEachObj(all.p, [&](ObjList* obj) {
         if (!paramIs(obj, paramId, value)) return true;
         SlObjListGuard one(VARN_CREATE_OBJ());
@@ -172,7 +173,7 @@ void replayRoutes(const char* func, const char* path, uint16_t paramId, const ch
         char name[256];
         memcpy(name, obj->sObjName, sizeof name);
         name[sizeof name - 1] = '\0';
-        write(one.p, name, sizeof name, 1);
+        write(&tables, one.p, name, sizeof name, 1);
         return true;
     });
 }
@@ -184,13 +185,13 @@ extern "C" {
 void sl_initStaticRoutes(void)
 {
     replayRoutes(__func__, "Device.Routing.Router.1.IPv4Forwarding.", SL_FWD4_STATICROUTE, "true",
-                 sl_configureStaticRouting);
+                 sl_configureStaticRoutingIn);
 }
 
 void sl_initStaticIPv6Routes(void)
 {
     replayRoutes(__func__, "Device.Routing.Router.1.IPv6Forwarding.", SL_FWD6_ORIGIN, "Static",
-                 sl_configureStaticIPv6Routing);
+                 sl_configureStaticIPv6RoutingIn);
 }
 
 int sl_handleNetworkInit(SlData* pxSldata)

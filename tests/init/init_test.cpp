@@ -319,6 +319,80 @@ TEST_F(Init, LoopbackBeforeTheRoutes)
     EXPECT_LT(route, commitOf("network.route6_"));
 }
 
+// Many stored routes are replayed alike whether or not the per-entry DEBUG lines are written:
+// duplicates (also of each other), interfaces by name and by object, LAN and WAN connections late
+// in their tables, unknown interfaces, 0.0.0.0 through a WAN, and IPv6 routes.
+TEST_F(Init, RouteReplayIsTheSameAtEveryLogLevel)
+{
+    ipIface(3, "eth1", "");
+    ipIface(4, "eth2", "");
+    ipIface(5, "br-lan2", "");
+    wanConn(1, "eth1", "wan1");
+    wanConn(2, "eth2", "wan2");
+    lanConn(2, "br-lan2", "lan2");
+    const std::string fwd = "Device.Routing.Router.1.IPv4Forwarding.";
+    auto route = [&](int i, const char* dest, const char* mask, const char* iface, const char* fixed = "true") {
+        db(fwd + std::to_string(i) + ".", {{"StaticRoute", fixed},
+                                           {"DestIPAddress", dest},
+                                           {"DestSubnetMask", mask},
+                                           {"GatewayIPAddress", "192.0.2.1"},
+                                           {"Interface", iface}});
+    };
+    route(4, "10.20.0.0", "255.255.0.0", "eth2");
+    route(5, "10.10.0.0", "255.255.0.0", "eth1");  // the same destination as route 3
+    route(6, "10.30.0.0", "255.255.0.0", "wan9");
+    route(7, "0.0.0.0", "0.0.0.0", "Device.IP.Interface.3.");
+    route(8, "10.40.0.0", "255.255.0.0", "eth1", "false");
+    route(9, "10.50.0.0", "255.255.0.0", "br-lan2");
+    route(10, "10.60.0.0", "255.255.0.0", "Device.IP.Interface.4.");
+    route(11, "10.20.0.0", "255.255.255.0", "eth1");  // a duplicate of route 4 at another mask
+    route(12, "10.70.0.0", "255.255.0.0", "Device.IP.Interface.4.");  // the interface of route 10 again
+    db("Device.Routing.Router.1.IPv6Forwarding.1.",
+       {{"Origin", "Static"}, {"DestIPPrefix", "2001:db8:1::/48"}, {"NextHop", "fe80::1"}, {"Interface", "eth2"}});
+    db("Device.Routing.Router.1.IPv6Forwarding.2.",
+       {{"Origin", "Static"}, {"DestIPPrefix", "2001:db8:2::/48"}, {"NextHop", "fe80::2"}, {"Interface", "br-lan2"}});
+
+    std::string written[2];
+    std::string errors[2];
+    const uint16_t levels[2] = {7, 3};
+    for (int i = 0; i < 2; i++) {
+        unlink((host.root + "/etc/config/network").c_str());
+        std::string log = logOf([&] {
+            int rc = 99;
+            entry(SL_OP_INIT, &rc);
+            EXPECT_EQ(rc, 0);
+        }, levels[i]);
+        written[i] = network();
+        // Each message: "libquorvel{<function>, <line>}:<text>" up to the console's colour code.
+        for (size_t at = log.find("libquorvel{"); at != std::string::npos; at = log.find("libquorvel{", at + 1)) {
+            std::string func = log.substr(at + 11, log.find(',', at) - at - 11);
+            size_t text = log.find("}:", at) + 2;
+            std::string msg = log.substr(text, log.find('\x1B', text) - text);
+            if (func == "sl_checkDuplicateRoute" || msg.find("not allowed") != std::string::npos)
+                errors[i] += msg + "\n";
+        }
+    }
+    EXPECT_EQ(written[0], written[1]);
+    // Route 3 and 5, 4 and 11 refuse each other; 7 goes to 0.0.0.0 through a WAN; 8 is not static.
+    for (const char* absent : {"'route3'", "'route5'", "'route4'", "'route11'", "'route7'", "'route8'"})
+        EXPECT_EQ(written[1].find(absent), std::string::npos) << absent << "\n" << written[1];
+    const std::string net = written[1];
+    EXPECT_NE(net.find("config route 'route6'\n\toption target '10.30.0.0'"), std::string::npos) << net;
+    EXPECT_NE(net.find("config route 'route9'\n\toption interface 'lan2'"), std::string::npos) << net;
+    EXPECT_NE(net.find("config route 'route10'\n\toption interface 'wan2'"), std::string::npos) << net;
+    EXPECT_NE(net.find("config route 'route12'\n\toption interface 'wan2'"), std::string::npos) << net;
+    EXPECT_NE(net.find("config route6 'route6_1'\n\toption interface 'wan2'"), std::string::npos) << net;
+    EXPECT_NE(net.find("config route6 'route6_2'\n\toption interface 'lan2'"), std::string::npos) << net;
+    const std::string refused = "Duplicate static route found.\n";
+    const std::string zero = "Static route against 0.0.0.0 network is not allowed\n";
+    EXPECT_EQ(errors[1], refused + refused + refused + zero + refused);
+    std::string debugErrors;
+    std::istringstream all(errors[0]);
+    for (std::string line; std::getline(all, line);)
+        if (line.find("Existing Static Route") == std::string::npos) debugErrors += line + "\n";
+    EXPECT_EQ(debugErrors, errors[1]);
+}
+
 // An existing file that cannot be read counts as present and is never overwritten; the check runs
 // as an unprivileged user, so that permissions apply also when the suite runs as root.
 TEST_F(Init, UnreadableFilesCountAsPresent)
