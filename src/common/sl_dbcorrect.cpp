@@ -146,6 +146,37 @@ extern "C" int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname,
             const int groups = pxNwHwList != nullptr ? countOf(pxNwHwList, SL_OBJ_NWHW, SL_NWHW_LANGROUP_COUNT) : 0;
             SL_DBG("LAN Group Count:%d\n", groups);
             if (groups < 1 || groups > kCountMax) continue;
+            // A port named other than its group's interface takes that name. false: stop here.
+            auto correct = [&](const char* grIfname) {
+                SL_LOG_AS(SL_LOG_DEBUG, "sl_updateLANBridgeObj", "Correction needed for Br port name |%s|\n",
+                          portName);
+                char corrected[kText];
+                if (SL_COPY_AS("sl_updateLANBridgeObj", corrected, sizeof corrected, portName) != 0) return false;
+                sl_correctBrPortName(corrected, grIfname);
+                char portObj[kText] = {0};
+                if (sl_getObjName(bridge.p, SL_OBJ_BRIDGE_PORT, (uint32_t)p, portObj) != 0) return true;
+                ObjList* obj = VARN_OBJECT_SET(pxSldata->pxObjList, portObj, 0, 4);
+                if (obj == nullptr) {
+                    SL_LOG_AS(SL_LOG_CRITICAL, "sl_updateLANBridgeObj", "VARN_OBJECT_SET failed for %s\n", portObj);
+                    return false;
+                }
+                VARN_PARAM_SET(obj, "Name", corrected);
+                replaceMember(members, sizeof members, portName, corrected);
+                return true;
+            };
+            if (const SlLanGroups* idx = sl_lanGroupsFor(pxNwHwList)) {
+                std::string_view key(lower);
+                if (!key.empty() && key.back() == '.') key.remove_suffix(1);
+                auto l = idx->xByL1.find(std::string(key));
+                if (l == idx->xByL1.end()) continue;
+                for (int pos : l->second) {
+                    if (pos >= groups) break;
+                    const char* grIfname = idx->xGroups[pos].sIfname;
+                    if (startsWith(portName, grIfname)) continue;
+                    if (!correct(grIfname)) return 0;
+                }
+                continue;
+            }
             // Each group reached once along the list, not looked up by its number.
             int g = 1;
             for (ObjList* grp = sl_nextObjOf(pxNwHwList, SL_OBJ_LANGROUP, nullptr); grp != nullptr && g <= groups;
@@ -157,19 +188,7 @@ extern "C" int sl_updateLANBridgeObj(SlData* pxSldata, const char* psConnIfname,
                 SL_DBG("sBridgePortLowerLayer:|%s| sLANGrLowerLayer:|%s| sBridgePortName:|%s| sLANGrIfName:|%s|\n",
                        lower, grL1, portName, grIfname);
                 if (!sl_pathEquals(lower, grL1) || startsWith(portName, grIfname)) continue;
-                SL_DBG("Correction needed for Br port name |%s|\n", portName);
-                char corrected[kText];
-                if (SL_COPY(corrected, sizeof corrected, portName) != 0) return 0;
-                sl_correctBrPortName(corrected, grIfname);
-                char portObj[kText] = {0};
-                if (sl_getObjName(bridge.p, SL_OBJ_BRIDGE_PORT, (uint32_t)p, portObj) != 0) continue;
-                ObjList* obj = VARN_OBJECT_SET(pxSldata->pxObjList, portObj, 0, 4);
-                if (obj == nullptr) {
-                    SL_CRIT("VARN_OBJECT_SET failed for %s\n", portObj);
-                    return 0;
-                }
-                VARN_PARAM_SET(obj, "Name", corrected);
-                replaceMember(members, sizeof members, portName, corrected);
+                if (!correct(grIfname)) return 0;
             }
         }
     }

@@ -139,36 +139,69 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         SL_ERR("Invalid value of LAN Group Count [%d]\n", count);
         count = 0;
     }
-    // Each group reached once along the list, not looked up by its number.
-    int i = 1;
-    for (ObjList* g = sl_nextObjOf(pxVendorList, SL_OBJ_LANGROUP, nullptr); g != nullptr && i <= count;
-         g = sl_nextObjOf(pxVendorList, SL_OBJ_LANGROUP, g), i++) {
-        char grL1[kText], grIf[kText], grMode[kText];
-        sl_objValue(g, SL_LANGRP_L1OBJ, grL1, sizeof grL1);
-        sl_objValue(g, SL_LANGRP_IFNAME, grIf, sizeof grIf);
-        sl_objValue(g, SL_LANGRP_MODE, grMode, sizeof grMode);
-        SL_DBG("psBrPortL1MappingObject:|%s| sLANGrLowerLayer:|%s| psBridgePortName:|%s| sLANGrIfName:|%s| "
-               "psBridgePortMode:|%s| sLANGrMode:|%s|\n",
-               lower, grL1, psPortName, grIf, mode, grMode);
-        // Paths compare as the boot correction compares them: whole components, final "." optional.
-        bool byL1 = sl_pathEquals(grL1, lower) == 1 && strncmp(psPortName, grIf, strlen(grIf)) == 0;
-        // A port without a mode belongs to no group by mode.
-        bool byMode = mode[0] != '\0' && strcmp(grMode, mode) == 0;
-        if (!byL1 && !byMode) continue;
+    // The port joins with the first group that has its line below it (and its name), or its mode.
+    auto joins = [&](ObjList* g, int i, const char* grL1, const char* grIf) {
         char grEnable[kText];
-        char grName[kText];
         sl_objValue(g, SL_LANGRP_ENABLE, grEnable, sizeof grEnable);
-        sl_getObjName(pxVendorList, SL_OBJ_LANGROUP, i, grName);
-        SL_DBG("LAN Object:%s Enable:%s\n", grName, grEnable);
+        if (unlibquorvelLogLevel >= SL_LOG_DEBUG) {
+            char grName[kText];
+            sl_getObjName(pxVendorList, SL_OBJ_LANGROUP, i, grName);
+            SL_LOG_AS(SL_LOG_DEBUG, "sl_isValidBridgePort", "LAN Object:%s Enable:%s\n", grName, grEnable);
+        }
         if (!isTrue(grEnable)) {
-            SL_INFO("L1 Object %s is disabled\n", grL1);
+            SL_LOG_AS(SL_LOG_INFO, "sl_isValidBridgePort", "L1 Object %s is disabled\n", grL1);
             return -1;
         }
         if (strcmp(psPortName, grIf) != 0) {
-            SL_DBG("Changing bridge port name from |%s| to |%s| in bridge configuration\n", psPortName, grIf);
+            SL_LOG_AS(SL_LOG_DEBUG, "sl_isValidBridgePort",
+                      "Changing bridge port name from |%s| to |%s| in bridge configuration\n", psPortName, grIf);
             sl_correctBrPortName(psPortName, grIf);
         }
         return 0;
+    };
+    if (const SlLanGroups* idx = sl_lanGroupsFor(pxVendorList)) {
+        const int limit = count < (int)idx->xGroups.size() ? count : (int)idx->xGroups.size();
+        int best = limit;
+        if (mode[0] != '\0') {
+            auto m = idx->xFirstByMode.find(mode);
+            if (m != idx->xFirstByMode.end() && m->second < best) best = m->second;
+        }
+        std::string_view key(lower);
+        if (!key.empty() && key.back() == '.') key.remove_suffix(1);
+        auto l = idx->xByL1.find(std::string(key));
+        if (l != idx->xByL1.end()) {
+            for (int pos : l->second) {
+                if (pos >= best) break;
+                const char* grIf = idx->xGroups[pos].sIfname;
+                if (strncmp(psPortName, grIf, strlen(grIf)) == 0) {
+                    best = pos;
+                    break;
+                }
+            }
+        }
+        if (best < limit) {
+            const SlLanGroup& g = idx->xGroups[best];
+            return joins(g.pxObj, best + 1, g.sL1, g.sIfname);
+        }
+    } else {
+        // Each group reached once along the list, not looked up by its number.
+        int i = 1;
+        for (ObjList* g = sl_nextObjOf(pxVendorList, SL_OBJ_LANGROUP, nullptr); g != nullptr && i <= count;
+             g = sl_nextObjOf(pxVendorList, SL_OBJ_LANGROUP, g), i++) {
+            char grL1[kText], grIf[kText], grMode[kText];
+            sl_objValue(g, SL_LANGRP_L1OBJ, grL1, sizeof grL1);
+            sl_objValue(g, SL_LANGRP_IFNAME, grIf, sizeof grIf);
+            sl_objValue(g, SL_LANGRP_MODE, grMode, sizeof grMode);
+            SL_DBG("psBrPortL1MappingObject:|%s| sLANGrLowerLayer:|%s| psBridgePortName:|%s| sLANGrIfName:|%s| "
+                   "psBridgePortMode:|%s| sLANGrMode:|%s|\n",
+                   lower, grL1, psPortName, grIf, mode, grMode);
+            // Paths compare as the boot correction compares them: whole components, final "." optional.
+            bool byL1 = sl_pathEquals(grL1, lower) == 1 && strncmp(psPortName, grIf, strlen(grIf)) == 0;
+            // A port without a mode belongs to no group by mode.
+            bool byMode = mode[0] != '\0' && strcmp(grMode, mode) == 0;
+            if (!byL1 && !byMode) continue;
+            return joins(g, i, grL1, grIf);
+        }
     }
     SL_DBG("Bridge Port with %s LowerLayer %s not found in LAN VendorConfig\n", psPortName, lower);
 
@@ -180,7 +213,7 @@ int32_t sl_isValidBridgePort(ObjList* pxBridgeList, uint32_t nPort, ObjList* pxV
         SL_ERR("Invalid value of WAN Group Count [%d]\n", count);
         return -1;
     }
-    i = 1;
+    int i = 1;
     for (ObjList* g = sl_nextObjOf(pxVendorList, SL_OBJ_WANGROUP, nullptr); g != nullptr && i <= count;
          g = sl_nextObjOf(pxVendorList, SL_OBJ_WANGROUP, g), i++) {
         char grL1[kText], grMode[kText];
@@ -387,3 +420,44 @@ int32_t sl_updateLANIfaceName(char* psIfnames, const char* psName, uint32_t nOp,
 }
 
 }  // extern "C"
+
+namespace {
+SlLanGroups* gLanGroups = nullptr;  // the innermost scope's index
+}
+
+SlLanGroupScope::SlLanGroupScope(ObjList* pxVendorList) : pxOuter(gLanGroups)
+{
+    xGroups.pxVendorList = nullptr;
+    // With DEBUG on the walk runs (it logs every group), so there is nothing to index.
+    if (pxVendorList == nullptr || unlibquorvelLogLevel >= SL_LOG_DEBUG) return;
+    xGroups.pxVendorList = pxVendorList;
+    for (ObjList* g = sl_nextObjOf(pxVendorList, SL_OBJ_LANGROUP, nullptr); g != nullptr;
+         g = sl_nextObjOf(pxVendorList, SL_OBJ_LANGROUP, g)) {
+        SlLanGroup e;
+        e.pxObj = g;
+        sl_objValue(g, SL_LANGRP_L1OBJ, e.sL1, sizeof e.sL1);
+        sl_objValue(g, SL_LANGRP_IFNAME, e.sIfname, sizeof e.sIfname);
+        sl_objValue(g, SL_LANGRP_MODE, e.sMode, sizeof e.sMode);
+        const int pos = (int)xGroups.xGroups.size();
+        xGroups.xGroups.push_back(e);
+        std::string_view key(e.sL1);
+        if (!key.empty() && key.back() == '.') key.remove_suffix(1);
+        // An empty path equals no path.
+        if (!key.empty()) xGroups.xByL1[std::string(key)].push_back(pos);
+        xGroups.xFirstByMode.emplace(e.sMode, pos);
+    }
+    gLanGroups = &xGroups;
+}
+
+SlLanGroupScope::~SlLanGroupScope()
+{
+    if (gLanGroups == &xGroups) gLanGroups = pxOuter;
+}
+
+const SlLanGroups* sl_lanGroupsFor(ObjList* pxVendorList)
+{
+    if (gLanGroups == nullptr || pxVendorList == nullptr || gLanGroups->pxVendorList != pxVendorList ||
+        unlibquorvelLogLevel >= SL_LOG_DEBUG)
+        return nullptr;
+    return gLanGroups;
+}

@@ -37,6 +37,39 @@ SL_EXPORT int32_t sl_updateLANIfaceName(char* psIfnames, const char* psName, uin
 
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+/* The LAN groups of one vendor list, read once: the port checks and the port name correction find
+ * a port's groups here instead of walking every group for every port. */
+struct SlLanGroup {
+    ObjList* pxObj;
+    char sL1[128];
+    char sIfname[128];
+    char sMode[128];
+};
+struct SlLanGroups {
+    ObjList* pxVendorList;
+    std::vector<SlLanGroup> xGroups;                             /* list order */
+    std::unordered_map<std::string, std::vector<int>> xByL1;     /* path without its final "." */
+    std::unordered_map<std::string, int> xFirstByMode;
+};
+
+/* While one lives (a bring-up of connections), the LAN groups of pxVendorList are looked up through
+ * an index. Only while DEBUG is off: the walk logs each group it passes. */
+struct SlLanGroupScope {
+    explicit SlLanGroupScope(ObjList* pxVendorList);
+    ~SlLanGroupScope();
+    SlLanGroupScope(const SlLanGroupScope&) = delete;
+    SlLanGroupScope& operator=(const SlLanGroupScope&) = delete;
+    SlLanGroups xGroups;
+    SlLanGroups* pxOuter;
+};
+
+/* The index in force for pxVendorList, or NULL (none, another list, or DEBUG on). */
+const SlLanGroups* sl_lanGroupsFor(ObjList* pxVendorList);
 #endif
 
 #endif

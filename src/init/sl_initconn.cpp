@@ -11,6 +11,7 @@
 #include "sl_defwan.h"
 #include "sl_format.h"
 #include "sl_ids.h"
+#include "sl_lan_iface.h"
 #include "sl_lists.h"
 #include "sl_log.h"
 #include "sl_lookup.h"
@@ -121,6 +122,8 @@ int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwH
         }
         vendor = own.p;
     }
+    // Every connection brought up below checks its bridge's ports against the same LAN groups.
+    SlLanGroupScope lanGroups(vendor);
 
     char value[kText];
     char name[kText];

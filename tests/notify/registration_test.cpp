@@ -443,3 +443,108 @@ TEST_F(ModeChange, WithoutStoredGroupsTheNotifiedValuesCount)
 }
 
 }  // namespace
+
+namespace {
+
+using nt::Notify;
+
+// A registration brings up every LAN connection and checks each bridge port against the LAN
+// groups; with DEBUG off the groups are looked up through an index instead of walked, so the two
+// must come to the same result.
+class LanBridges : public Notify {
+protected:
+    void bridge(int k, const char* name, const std::vector<std::pair<std::string, Params>>& ports)
+    {
+        const std::string path = "Device.Bridging.Bridge." + std::to_string(k) + ".";
+        std::string members;
+        for (const auto& p : ports) members += (members.empty() ? "" : ",") + p.first;
+        db(path, {{"Enable", "true"},
+                  {"X_KOMBEX_COM_Name", name},
+                  {"X_KOMBEX_COM_BridgeMembers", members},
+                  {"X_KOMBEX_COM_BridgeType", "LAN"},
+                  {"PortNumberOfEntries", std::to_string(ports.size() + 1)}});
+        db(path + "Port.1.", {{"Enable", "true"}, {"Name", name}, {"ManagementPort", "true"}});
+        int n = 2;
+        for (const auto& p : ports) db(path + "Port." + std::to_string(n++) + ".", Params{{"Name", p.first}} + p.second);
+    }
+};
+
+std::string outcomeText(const qvtest::Outcome& o, const pravex::Host& host, const std::string& network)
+{
+    std::string s = "result " + std::to_string(o.result) + "\n";
+    for (const auto& r : o.reply) {
+        s += r.name + " " + std::to_string(r.oper) + "\n";
+        for (const auto& p : r.params) s += "  " + p.first + "=" + p.second + "\n";
+    }
+    for (const auto& n : host.notifications) {
+        s += "notify " + std::to_string(n.id) + "\n";
+        for (const auto& p : n.params) s += "  " + p.first + "=" + p.second + "\n";
+    }
+    // Alias numbers are drawn anew for every stack.
+    return std::regex_replace(s + network, std::regex("(cpe-SL-[A-Za-z]+-)[0-9]+"), "$1N");
+}
+
+TEST_F(LanBridges, RegistrationIsTheSameAtEveryLogLevel)
+{
+    inventory({{"LANGroupNumberOfEntries", "6"}, {"LANConnectionNumberOfEntries", "3"}});
+    const char* const eth = "Device.Ethernet.Interface.";
+    storedLan(1, "eth0_1", "Device.Ethernet.Interface.1.");
+    storedLan(2, "eth0_2", "Device.Ethernet.Interface.2.");
+    storedLan(3, "eth0_3", "Device.Ethernet.Interface.3.", {{"Enable", "false"}});
+    storedLan(4, "eth0_4", "Device.Ethernet.Interface.4.", {{"Mode", "SFP"}});
+    // A second group on line 2, written without the final ".": both correct a port of that line.
+    storedLan(5, "eth0_5", "Device.Ethernet.Interface.2");
+    storedLan(6, "eth0_6", "Device.Ethernet.Interface.6.", {{"Mode", "SFP"}});
+    db("Device.IP.", {{"InterfaceNumberOfEntries", "3"}});
+    const Params addr = {{"Enable", "true"}, {"AddressingType", "Static"}, {"SubnetMask", "255.255.255.0"}};
+    const char* const names[3] = {"br-lan", "br-lan2", "br-lan3"};
+    const char* const sections[3] = {"lan", "lan2", "lan3"};
+    for (int k = 1; k <= 3; k++) {
+        lanConn(k, names[k - 1], sections[k - 1]);
+        link(k, names[k - 1], ("Device.Bridging.Bridge." + std::to_string(k) + ".").c_str());
+        ipIface(k, names[k - 1], ("Device.Ethernet.Link." + std::to_string(k) + ".").c_str(), "true",
+                addr + Params{{"IPAddress", "192.168." + std::to_string(k) + ".1"}});
+    }
+    auto lower = [&](int i) { return Params{{"LowerLayers", eth + std::to_string(i) + "."}}; };
+    bridge(1, "br-lan", {{"eth0_1", lower(1)}, {"eth0_9", lower(2)}});
+    // Joins by its line; then by its group's name; refused by a disabled group; joins by its mode
+    // (the first SFP group, 4, not 6).
+    bridge(2, "br-lan2", {{"eth0_2.5", lower(2)}, {"eth0_3", lower(3)}, {"sfp0", {{"X_KOMBEX_COM_Mode", "SFP"}}},
+                          {"eth0_7", lower(7)}});
+    bridge(3, "br-lan3", {{"eth0_1-3", lower(1)}, {"eth0_6", lower(6)}});
+
+    const std::string before = network();
+    std::string outcome[2];
+    std::string lines[2];
+    const uint16_t levels[2] = {7, 3};
+    for (int i = 0; i < 2; i++) {
+        writeFile("etc/config/network", before);
+        host.notifications.clear();
+        qvtest::Outcome out;
+        const std::string log = logOf([&] {
+            out = notify(kRegistration, group("LAN", "eth0_8", "ETH", "Device.Ethernet.Interface.8."), false);
+        }, levels[i]);
+        outcome[i] = outcomeText(out, host, network());
+        // The lines up to ERROR, which both levels print: "[LEVEL] libquorvel{<function>, <line>}:<text>"
+        // up to the console's colour code.
+        for (size_t at = log.find("libquorvel{"); at != std::string::npos; at = log.find("libquorvel{", at + 1)) {
+            const size_t open = log.rfind('[', at);
+            const std::string level = log.substr(open, at - open);
+            if (has(level, "DEBUG") || has(level, "INFO") || has(level, "NOTICE")) continue;
+            lines[i] += level + log.substr(at, log.find('\x1B', at) - at) + "\n";
+        }
+    }
+    EXPECT_EQ(outcome[0], outcome[1]);
+    EXPECT_EQ(lines[0], lines[1]);
+    const std::string& o = outcome[1];
+    // The corrected port names reach the reply, the admitted ports the bridges' devices.
+    EXPECT_TRUE(has(o, "Device.Bridging.Bridge.1.Port.3. ")) << o;
+    EXPECT_TRUE(has(o, "  Name=eth0_2\n")) << o;
+    EXPECT_TRUE(has(o, "  Name=eth0_5\n")) << o;
+    EXPECT_TRUE(has(o, "  Name=eth0_2.5\n") || has(o, "  Name=eth0_5.5\n")) << o;
+    EXPECT_TRUE(has(o, "option ifname 'eth0_1'")) << o;
+    EXPECT_TRUE(has(o, "option ifname 'eth0_2.5 eth0_4'")) << o;
+    EXPECT_TRUE(has(o, "option ifname 'eth0_1-3 eth0_6'") || has(o, "option ifname 'eth0_1.3 eth0_6'")) << o;
+}
+
+}  // namespace
