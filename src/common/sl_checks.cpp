@@ -164,8 +164,16 @@ int sl_isIPv66Enabled(void)
     return answer;
 }
 
+namespace {
+SlIPv6ConnScope* gIPv6Conn = nullptr;  // the innermost scope that holds the interfaces
+}
+
 int sl_isIPv6Conn(const char* psIfName)
 {
+    if (gIPv6Conn != nullptr && psIfName != nullptr && unlibquorvelLogLevel < SL_LOG_DEBUG) {
+        auto it = gIPv6Conn->xAnswer.find(psIfName);
+        return it != gIPv6Conn->xAnswer.end() ? it->second : 0;
+    }
     SlObjListGuard list(VARN_CREATE_OBJ());
     if (list.p == nullptr) {
         SL_ERR("Error creating OBJ for IP config\n");
@@ -255,3 +263,28 @@ int sl_delLANIPv6Address(const char* psSection, const char* psIPv6Address)
 }
 
 }  // extern "C"
+
+SlIPv6ConnScope::SlIPv6ConnScope() : bActive(false), pxOuter(gIPv6Conn)
+{
+    if (unlibquorvelLogLevel >= SL_LOG_DEBUG) return;
+    SlObjListGuard list(VARN_CREATE_OBJ());
+    // Without the interfaces every connection reads them itself, as it would without a scope.
+    if (list.p == nullptr || fetchInto(list.p, "Device.IP.Interface.") != 0) return;
+    // The first interface of a name that carries IPv6Enable decides, as the walk decides.
+    sl_forEachObj(list.p, [&](ObjList* obj) {
+        ParamList* name = paramByName(obj, "Name");
+        if (name == nullptr) return true;
+        ParamList* v6 = paramByName(obj, "IPv6Enable");
+        if (v6 == nullptr) return true;
+        xAnswer.emplace(name->sParamValue,
+                        (strcmp(v6->sParamValue, "true") == 0 || strcmp(v6->sParamValue, "1") == 0) ? 1 : 0);
+        return true;
+    });
+    bActive = true;
+    gIPv6Conn = this;
+}
+
+SlIPv6ConnScope::~SlIPv6ConnScope()
+{
+    if (gIPv6Conn == this) gIPv6Conn = pxOuter;
+}

@@ -31,6 +31,22 @@ SL_EXPORT int sl_delLANIPv6Address(const char* psSection, const char* psIPv6Addr
 
 #ifdef __cplusplus
 }
+
+#include <string>
+#include <unordered_map>
+
+/* While one lives (a bring-up of connections), sl_isIPv6Conn answers from the IP interfaces read
+ * once here instead of reading and walking them for each connection. Only while DEBUG is off: the
+ * walk logs each interface it passes. */
+struct SlIPv6ConnScope {
+    SlIPv6ConnScope();
+    ~SlIPv6ConnScope();
+    SlIPv6ConnScope(const SlIPv6ConnScope&) = delete;
+    SlIPv6ConnScope& operator=(const SlIPv6ConnScope&) = delete;
+    bool bActive;
+    std::unordered_map<std::string, int> xAnswer; /* interface name -> sl_isIPv6Conn's answer */
+    SlIPv6ConnScope* pxOuter;
+};
 #endif
 
 #endif

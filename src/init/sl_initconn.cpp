@@ -10,6 +10,7 @@
 #include "sl_dbcorrect.h"
 #include "sl_defwan.h"
 #include "sl_format.h"
+#include "sl_checks.h"
 #include "sl_ids.h"
 #include "sl_lan_iface.h"
 #include "sl_lists.h"
@@ -124,6 +125,7 @@ int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwH
     }
     // Every connection brought up below checks its bridge's ports against the same LAN groups.
     SlLanGroupScope lanGroups(vendor);
+    SlIPv6ConnScope ipv6Conns;
 
     char value[kText];
     char name[kText];

@@ -503,9 +503,12 @@ TEST_F(LanBridges, RegistrationIsTheSameAtEveryLogLevel)
         lanConn(k, names[k - 1], sections[k - 1]);
         link(k, names[k - 1], ("Device.Bridging.Bridge." + std::to_string(k) + ".").c_str());
         ipIface(k, names[k - 1], ("Device.Ethernet.Link." + std::to_string(k) + ".").c_str(), "true",
-                addr + Params{{"IPAddress", "192.168." + std::to_string(k) + ".1"}});
+                addr + Params{{"IPAddress", "192.168." + std::to_string(k) + ".1"}},
+                k == 2 ? Params{{"IPv6Enable", "true"}} : Params{{"IPv6Enable", "false"}});
     }
     auto lower = [&](int i) { return Params{{"LowerLayers", eth + std::to_string(i) + "."}}; };
+    // The IPv6 connection's static address.
+    db("Device.IP.Interface.2.IPv6Address.1.", {{"Enable", "true"}, {"IPAddress", "2001:db8::1"}, {"Origin", "Static"}});
     bridge(1, "br-lan", {{"eth0_1", lower(1)}, {"eth0_9", lower(2)}});
     // Joins by its line; then by its group's name; refused by a disabled group; joins by its mode
     // (the first SFP group, 4, not 6).
@@ -516,15 +519,20 @@ TEST_F(LanBridges, RegistrationIsTheSameAtEveryLogLevel)
     const std::string before = network();
     std::string outcome[2];
     std::string lines[2];
+    std::string v6Reads[2];
     const uint16_t levels[2] = {7, 3};
     for (int i = 0; i < 2; i++) {
         writeFile("etc/config/network", before);
         host.notifications.clear();
+        host.dbReads.clear();
         qvtest::Outcome out;
         const std::string log = logOf([&] {
             out = notify(kRegistration, group("LAN", "eth0_8", "ETH", "Device.Ethernet.Interface.8."), false);
         }, levels[i]);
         outcome[i] = outcomeText(out, host, network());
+        // A LAN connection's IPv6 shows only in what its bring-up reads.
+        for (const auto& r : host.dbReads)
+            if (has(r, "IPv6Address.")) v6Reads[i] += r + "\n";
         // The lines up to ERROR, which both levels print: "[LEVEL] libquorvel{<function>, <line>}:<text>"
         // up to the console's colour code.
         for (size_t at = log.find("libquorvel{"); at != std::string::npos; at = log.find("libquorvel{", at + 1)) {
@@ -536,6 +544,8 @@ TEST_F(LanBridges, RegistrationIsTheSameAtEveryLogLevel)
     }
     EXPECT_EQ(outcome[0], outcome[1]);
     EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(v6Reads[0], v6Reads[1]);
+    EXPECT_TRUE(has(v6Reads[1], "Device.IP.Interface.2.IPv6Address.1.")) << v6Reads[1];
     const std::string& o = outcome[1];
     // The corrected port names reach the reply, the admitted ports the bridges' devices.
     EXPECT_TRUE(has(o, "Device.Bridging.Bridge.1.Port.3. ")) << o;
