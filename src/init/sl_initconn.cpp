@@ -123,9 +123,6 @@ int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwH
         }
         vendor = own.p;
     }
-    // Every connection brought up below checks its bridge's ports against the same LAN groups.
-    SlLanGroupScope lanGroups(vendor);
-    SlIPv6ConnScope ipv6Conns;
 
     char value[kText];
     char name[kText];
@@ -137,6 +134,10 @@ int32_t sl_initConn(SlData* pxSldata, ConnGrpInfo* pxConnGrpInfo, ObjList* pxNwH
     };
 
     if (strcmp(pxConnGrpInfo->sType, "LAN") == 0) {
+        // Every LAN connection comes up below: each checks its bridge's ports against the same LAN
+        // groups and asks whether it carries IPv6.
+        SlLanGroupScope lanGroups(vendor);
+        SlIPv6ConnScope ipv6Conns;
         readValue(vendor, SL_OBJ_NWHW, 0, SL_NWHW_LANCONN_COUNT, value);
         const int count = atoi(value);
         SL_DBG("LAN Connection NumberOfEntries: %d", count);
